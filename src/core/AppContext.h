@@ -1,0 +1,82 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/AppGlobals.h"
+#include "core/Clock.h"
+#include "core/DeveloperModes.h"
+#include "core/IniFile.h"
+#include "core/LanguageLibrary.h"
+#include "core/Localisation.h"
+#include "core/PlatformEnv.h"
+#include "core/Settings.h"
+#include "core/TConstLangV.h"
+#include "core/TConstVar.h"
+#include "core/TGlobalVar.h"
+#include "core/TZarvVar.h"
+#include "core/UiPort.h"
+#include "protocol/CommandLibrary.h"
+
+namespace zarvo {
+
+// The application context: every object the program would otherwise keep in
+// globals. main() creates one; every test builds its own, so tests never share
+// state. Logic units receive it (or the parts they need) by reference.
+class AppContext {
+public:
+    AppContext(PlatformEnv env, UiPort& ui, Clock& clock);
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    PlatformEnv env;
+    UiPort& ui;
+    Clock& clock;
+
+    IniStore iniStore;
+    Settings settings{iniStore};
+    AppGlobals globals;
+    DeveloperModes dev{env};
+    DeveloperLog log;
+    LanguageLibrary languageLibrary;
+    Localisation localisation{settings, languageLibrary};
+    CommandLibrary commandLibrary;
+
+    // The global objects, created at program entry in this order and freed in
+    // the reverse order when the main window goes away.
+    std::unique_ptr<TConstVar> constVar;
+    std::unique_ptr<TConstLangV> constLang;
+    std::unique_ptr<TGlobalVar> globalVar;
+    std::unique_ptr<TZarvVar> zarvVar;
+
+    std::vector<std::string> args;  // the command line, program path first
+
+    // --- shared operations ---------------------------------------------------
+    std::string ReadIni(const std::string& file, const std::string& section, const std::string& key) const {
+        return settings.ReadIni(file, section, key);
+    }
+    IoResult WriteIni(const std::string& file, const std::string& section, const std::string& key,
+                      const std::string& value) {
+        return settings.WriteIni(file, section, key, value);
+    }
+    std::string ReadOption(const std::string& key) const { return settings.ReadOption(key); }
+    // A text of the current language ("" when missing).
+    std::string Text(const std::string& key) const { return localisation.tableText(key); }
+    bool InBaseModelList(const std::string& list) const { return InNameList(globals.PrtBasName, list); }
+
+    void MsgInfo(const std::string& text);
+    bool MsgConfirm(const std::string& text);
+    void MsgError(const std::string& text);
+    // A box with a fixed caption and no icon (developer messages).
+    void MsgPlain(const std::string& caption, const std::string& text);
+
+    bool IsDebugMode() { return dev.IsDebugMode(); }
+    bool IsRealTestMode() const { return dev.IsRealTestMode(); }
+    void DebugLog(const std::string& message) { log.log(message); }
+
+private:
+    std::string title(const char* key) const;
+};
+
+} // namespace zarvo

@@ -1,0 +1,44 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zarvo {
+
+class Settings;
+
+// Language constants: its own copy of the language file name and language,
+// and the common words that other windows and the item lists take from it.
+class TConstLangV {
+public:
+    explicit TConstLangV(Settings& settings) : settings_(settings) {}
+
+    // Settles the language at program entry: the first argument's switch
+    // ("-CN" to "-ES", not "-KR"), else the normalised system language; when
+    // the identifier is not part of the file's List, the file's default.
+    void settleAtEntry(const std::vector<std::string>& args, int systemLanguageId,
+                       const std::string& toolType);
+    // Takes a new language and reads the words again.
+    void setLanguage(const std::string& languageId);
+    void reloadWords();
+
+    // A common word by key ("_OK", "_MSG_Title_Error", "Lang_Word_Success", ...).
+    std::string word(const std::string& key) const;
+    std::string titleMessage() const { return word("_MSG_Title_Message"); }
+    std::string titleError() const { return word("_MSG_Title_Error"); }
+    std::string titleWarn() const { return word("_MSG_Title_Warn"); }
+
+    std::filesystem::path programDir, filesDir;
+    std::string languageFileName = "UtilityForLabelLanguage.ini";
+    std::string languageId;
+    std::string languageName;
+    std::string sysPmSection = "SysPm";
+    std::string sysPmKey = "ToolLang";
+
+private:
+    Settings& settings_;
+    std::map<std::string, std::string> words_;
+};
+
+} // namespace zarvo

@@ -1,0 +1,29 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/DeveloperModes.h"
+
+namespace zarvo {
+
+class AppContext;
+
+// Program folder, line break, the second developer log and the IP address
+// syntax check.
+class TGlobalVar {
+public:
+    explicit TGlobalVar(AppContext& ctx);
+    std::filesystem::path programDir;
+    std::string pathSeparator = "/";
+    std::string lineBreak = "\r\n";
+    DeveloperLog& secondLog() { return *secondLog_; }
+    // Dotted IPv4 address of four decimal numbers 0..255.
+    static bool IsValidIpAddress(const std::string& text);
+
+private:
+    bool secondLogOn_ = false;
+    std::unique_ptr<DeveloperLog> secondLog_;
+};
+
+} // namespace zarvo

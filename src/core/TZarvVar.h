@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace zarvo {
+
+class AppContext;
+
+// Maker-wide variables: option and system-parameter file access, the edition
+// object, the connection holder, the catalogue feature lists and the
+// parameter item lists. Subsystems add their objects here as members.
+class TZarvVar {
+public:
+    explicit TZarvVar(AppContext& ctx);
+    ~TZarvVar();
+
+    std::filesystem::path optionFile;
+    std::string toolType;
+    std::string oemCo;
+    bool factoryAnswer = false;
+    std::uint8_t keyAccessMode = 1;
+
+    std::string sysPmSection = "SysPm";
+    std::string sysPmKey = "ToolLang";
+    std::filesystem::path userDataFolder;  // folder of PrtConfig_SysPm.ini
+
+    // Settles the per-user folder and system-parameter file (the edition's
+    // folder when it names one, else <LOCALAPPDATA>/ZarvUtility), makes sure the
+    // ToolLang key exists and returns the saved tool language.
+    std::string settleSystemParameters(const std::string& editionFolder);
+
+private:
+    AppContext& ctx_;
+};
+
+} // namespace zarvo
