@@ -40,7 +40,7 @@ bool DeveloperModes::IsRealTestMode() const { return fileExists(realTestMarker()
 
 std::filesystem::path DeveloperModes::logFolder(const std::string& baseFolder, bool create) const {
     std::filesystem::path p = developerFolder();
-    for (const char* part : {baseFolder.c_str(), "Log", "DeveloperLog"}) {
+    for (const char* part : {baseFolder.c_str(), "Log", "DebugLog"}) {
         p /= part;
         if (create) {
             std::error_code ec;

@@ -1,0 +1,68 @@
+#include "core/ProgramEntry.h"
+
+#include "core/AppContext.h"
+#include "core/TextFiles.h"
+
+namespace zarvo {
+
+void ApplyFactorySwitch(const std::vector<std::string>& args, AppGlobals& g) {
+    if (args.size() <= 1) return;
+    bool factory = args[1] == "-Factory" || (args.size() > 2 && args[2] == "-Factory");
+    g.FactoryMode = factory;
+    g.KeyAccessMode = factory ? 0 : 1;
+}
+
+void ApplyRoleSwitches(const std::vector<std::string>& args, AppGlobals& g) {
+    for (const std::string& a : args) {
+        if (a == "-SwitchProgrammer") g.SwitchProgrammer = true;
+        else if (a == "-SwitchDealer") g.SwitchDealer = g.SwitchDealerSecond = true;
+        else if (a == "-SwitchTechnical") g.SwitchTechnical = true;
+        else if (a == "-SwitchCustomerServicePeople") g.SwitchCustomerServicePeople = true;
+    }
+}
+
+std::filesystem::path PgmOrCdrFolder(const std::filesystem::path& programDir, const std::string& name) {
+    std::filesystem::path dir = programDir / "PgmOrCdr" / name;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    createEmptyFileIfMissing(dir / UsbCheckResultNames::kFile);
+    return dir;
+}
+
+void StartGlobals(AppContext& ctx) {
+    AppGlobals& g = ctx.globals;
+    g.DefaultToolType = kToolTypeLabel;
+    ctx.settings.setFilesDir(ctx.env.filesDir());
+
+    g.ToolType = ctx.ReadOption("ToolType");
+    if (g.ToolType.empty()) g.ToolType = g.DefaultToolType == kToolTypeMobile ? "Mobile" : "Label";
+    g.OemCo = ctx.ReadOption("OemCo");
+
+    if (ctx.dev.IsMarkerMode()) {
+        ctx.dev.setDebugAnswer(ctx.MsgConfirm("Ener DMode?"));
+        bool factory = ctx.MsgConfirm("Ener Factory Mode?");
+        g.KeyAccessMode = factory ? 0 : 1;
+        g.FactoryAnswer = factory;
+    }
+    ApplyRoleSwitches(ctx.args, g);
+
+    std::error_code ec;
+    std::filesystem::create_directories(ctx.env.programDir / "PgmOrCdr", ec);
+
+    ctx.constVar = std::make_unique<TConstVar>();
+    ctx.constLang = std::make_unique<TConstLangV>(ctx.settings);
+    ctx.constLang->programDir = ctx.env.programDir;
+    ctx.constLang->filesDir = ctx.env.filesDir();
+    ctx.constLang->settleAtEntry(ctx.args, ctx.env.systemLanguageId, g.ToolType);
+    ctx.globalVar = std::make_unique<TGlobalVar>(ctx);
+    ctx.zarvVar = std::make_unique<TZarvVar>(ctx);
+}
+
+void ShutdownGlobals(AppContext& ctx) {
+    ctx.zarvVar.reset();
+    ctx.globalVar.reset();
+    ctx.constLang.reset();
+    ctx.constVar.reset();
+}
+
+} // namespace zarvo

@@ -1,0 +1,300 @@
+#include "printers/MainWindowLogic.h"
+
+#include "core/AppContext.h"
+#include "core/Localisation.h"
+#include "core/ProgramEntry.h"
+#include "core/TimeFormat.h"
+
+namespace zarvo {
+
+namespace {
+// Written into an empty printer list when no model list is available at all,
+// so the user still starts with a usable entry.
+constexpr const char* kFallbackModel = "Zarvo ZL-420T";
+}  // namespace
+
+MainWindowLogic::MainWindowLogic(AppContext& ctx, MainWindowView& view)
+    : ctx_(ctx), view_(view), store_(ctx.env.filesDir(), ctx.iniStore) {}
+
+// ---- life cycle -----------------------------------------------------------------
+
+void MainWindowLogic::FormCreate() {
+    AppGlobals& g = ctx_.globals;
+    ApplyFactorySwitch(ctx_.args, g);
+    ctx_.DebugLog("");
+    ctx_.DebugLog("运行时间:" + formatLocalTime(ctx_.clock.wallNow(), "yyyy-mm-dd hh:nn:ss-zzz"));
+    ctx_.languageLibrary.load(ctx_.env.programDir);
+    ctx_.commandLibrary.load(ctx_.env.programDir);
+    if (ctx_.args.size() > 1) {
+        if (auto id = LanguageIdForSwitch(ctx_.args[1])) {
+            g.LanguageId = *id;
+            languageFromSwitch_ = true;
+        }
+    }
+    if (ctx_.IsDebugMode()) g.LanguageId = "1028";
+}
+
+void MainWindowLogic::FormShow() {
+    AppGlobals& g = ctx_.globals;
+    // 1-2: fixed names, folders and options.
+    g.LanguageFileName = "UtilityForLabelLanguage.ini";
+    g.CatalogueFileName = "PrinterTypeList_Label.ini";
+    g.MapFileName = "PrinterMap.ini";
+    g.ProtocolFileName = "ProtocolType.ini";
+    g.CompanyListFileName = "CompanyPrinterList_Label.txt";
+    if (ctx_.constLang) ctx_.constLang->languageFileName = g.LanguageFileName;
+    g.ProgramDir = ctx_.env.programDir;
+    g.FilesDir = ctx_.env.filesDir();
+    g.IconsDir = ctx_.env.iconsDir();
+    ctx_.settings.setFilesDir(g.FilesDir);
+    g.CompanyType = ctx_.ReadOption("CompanyType");
+    g.ToolType = ctx_.ReadOption("ToolType");
+    if (g.ToolType.empty()) g.ToolType = "Label";
+    g.OemCo = ctx_.ReadOption("OemCo");
+    ctx_.DebugLog("ToolType:" + g.ToolType);
+    ctx_.DebugLog("OemCo:" + g.OemCo);
+    g.ModelList.clear();
+    g.CbtBitmapPath = g.ProgramDir / "CBT.bmp";
+
+    // 3: the language.
+    settleLanguage();
+
+    // 5: the language constants and the language library.
+    if (ctx_.constLang) {
+        ctx_.constLang->programDir = g.ProgramDir;
+        ctx_.constLang->filesDir = g.FilesDir;
+    }
+    ctx_.languageLibrary.SetLanguageID(g.LanguageId);
+    std::error_code ec;
+    auto languageFile = g.FilesDir / g.LanguageFileName;
+    if (std::filesystem::exists(languageFile, ec)) ctx_.languageLibrary.SetLanguageFileFullName(languageFile);
+
+    // 6: per-user folder and system-parameter file.
+    std::string savedToolLanguage;
+    if (ctx_.zarvVar) savedToolLanguage = ctx_.zarvVar->settleSystemParameters("");
+
+    // 7-9: model list, icon, protocol type.
+    buildModelList();
+    view_.loadIcon(g.IconsDir / "icon.ico");
+    g.ChannelLanguage = kLangTspl;
+
+    // 11: texts.
+    ctx_.localisation.setLanguage(g.LanguageFileName, g.LanguageId);
+    ctx_.localisation.loadKeyTable();
+    if (ctx_.constLang) ctx_.constLang->reloadWords();
+    languages_ = BuildLanguageList(ctx_, [this](const std::string& id) { return languageEnabled(id); });
+    view_.refreshTexts();
+
+    // 12: developer log folder and the command library's settings.
+    prepareCommandLibrary();
+
+    // 13-14: the printer list, the font.
+    LoadPrinterList();
+    view_.applyLanguageFont(ctx_.localisation.font());
+
+    // 15: the saved tool language, when the panel offers it.
+    std::string wanted = savedToolLanguage.empty() ? g.LanguageId : savedToolLanguage;
+    if (auto choice = FindLanguageById(languages_, wanted)) {
+        toolLanguageName_ = choice->name;
+        switchLanguage(choice->id);
+    }
+
+    // 17-18.
+    if (ctx_.IsDebugMode()) ctx_.MsgInfo("Test_LangID:" + g.LanguageId + "," + g.LanguageName);
+    view_.refreshSelection();
+}
+
+void MainWindowLogic::FormDestroy() {
+    ShutdownGlobals(ctx_);
+    ctx_.languageLibrary.unload();
+    ctx_.commandLibrary.unload();
+    ctx_.globals.ModelList.clear();
+    languages_.clear();
+}
+
+void MainWindowLogic::settleLanguage() {
+    AppGlobals& g = ctx_.globals;
+    int normalised = NormaliseLanguageId(ctx_.env.systemLanguageId);
+    if (g.LanguageId.empty()) g.LanguageId = std::to_string(normalised);
+    g.LanguageName = systemLanguageName(normalised);
+    std::string list = ctx_.ReadIni(g.LanguageFileName, "LanguageCollect", "List");
+    if (!InNameList(g.LanguageId, "," + list + ",")) {
+        g.LanguageId = ctx_.ReadIni(g.LanguageFileName, "LanguageCollect", "DefaultLanguageID");
+        g.LanguageName = ctx_.ReadIni(g.LanguageFileName, "LanguageCollect", "DefaultLanguageName");
+    }
+}
+
+void MainWindowLogic::buildModelList() {
+    AppGlobals& g = ctx_.globals;
+    g.ModelList = LoadTextLines(g.FilesDir / g.CompanyListFileName);
+    if (ctx_.IsDebugMode()) {
+        std::string names;
+        for (const auto& n : g.ModelList) names += "," + n;
+        ctx_.MsgInfo("Test_PrtList____x:" + names);
+    }
+}
+
+void MainWindowLogic::prepareCommandLibrary() {
+    bool debug = ctx_.IsDebugMode();
+    std::string folder = kInvalidLogPath, file = kInvalidLogPath;
+    if (debug) {
+        folder = ctx_.dev.logFolder(LogBaseFolderFor(ctx_.globals.ToolType), true).string() + "/";
+        file = ctx_.log.currentFile().string();
+    }
+    ctx_.commandLibrary.SetIsDebug(debug);
+    ctx_.commandLibrary.SetBaseDbgPath(folder);
+    ctx_.commandLibrary.SetLogFile(file);
+    ctx_.commandLibrary.SetToolType(ctx_.globals.ToolType);
+    ctx_.commandLibrary.SetOemCo(ctx_.globals.OemCo);
+    ctx_.commandLibrary.TrySetAppToReady();
+}
+
+// ---- printer list ----------------------------------------------------------------
+
+std::string MainWindowLogic::defaultModel() const {
+    for (const auto& name : ctx_.globals.ModelList)
+        if (!trim(name).empty()) return name;
+    return kFallbackModel;
+}
+
+int MainWindowLogic::firstColumnWidth() const { return ctx_.IsRealTestMode() ? 300 : 120; }
+
+void MainWindowLogic::LoadPrinterList() {
+    store_.ensureSelectionFile();
+    if (IoResult r = store_.load(defaultModel()); !r) reportFailure(r);
+    const std::size_t count = store_.entries().size();
+    view_.refreshPrinterList(!firstLoadDone_);
+    selected_.reset();
+    if (remembered_ < count) selected_ = remembered_;
+    if (!firstLoadDone_) {
+        firstLoadDone_ = true;
+        std::string stored = trim(store_.storedIndexText());
+        if (stored.empty()) {
+            if (count > 0) selected_ = 0;
+        } else if (auto n = parseInteger(stored); n && *n >= 0 && static_cast<std::size_t>(*n) < count) {
+            selected_ = static_cast<std::size_t>(*n);
+        }
+    }
+    selectPrinter(selected_ ? static_cast<int>(*selected_) : -1);
+}
+
+void MainWindowLogic::selectPrinter(int row) {
+    const auto& list = store_.entries();
+    if (list.empty()) {
+        selected_.reset();
+        view_.refreshSelection();
+        return;
+    }
+    if (row < 0 || static_cast<std::size_t>(row) >= list.size()) {
+        // A click on empty space: the remembered printer stays selected.
+        if (remembered_ >= list.size()) remembered_ = list.size() - 1;
+        selected_ = remembered_;
+    } else {
+        selected_ = static_cast<std::size_t>(row);
+        remembered_ = *selected_;
+        const PrinterEntry& e = list[*selected_];
+        AppGlobals& g = ctx_.globals;
+        g.PrtDefName = e.name;
+        g.PrtBasName = e.name;
+        ctx_.commandLibrary.SetPrinterDefName(g.PrtDefName);
+        ctx_.commandLibrary.SetPrinterBasName(g.PrtBasName);
+        ctx_.commandLibrary.DoAfterInitParaSetPermission();
+        g.CurrentPort = e.portParameter;
+    }
+    if (IoResult r = store_.saveSelection(*selected_); !r) ctx_.DebugLog("save selection: " + r.error);
+    view_.refreshSelection();
+}
+
+void MainWindowLogic::reportFailure(const IoResult& r) {
+    ctx_.MsgError(ctx_.Text("FormMain_Label_MSGListNotSaved") + "\n" + r.error);
+}
+
+bool MainWindowLogic::deleteSelectedPrinter() {
+    if (store_.entries().empty()) return false;
+    if (!selected_) selected_ = remembered_;
+    if (!ctx_.MsgConfirm(ctx_.Text("FormMain_Label_MSGDeletePrinter"))) return false;
+    std::size_t index = *selected_;
+    if (IoResult r = store_.remove(index); !r) {
+        reportFailure(r);
+        return false;
+    }
+    view_.refreshPrinterList(false);
+    std::size_t count = store_.entries().size();
+    selectPrinter(count == 0 ? -1 : static_cast<int>(index < count ? index : count - 1));
+    return true;
+}
+
+bool MainWindowLogic::addPrinter(const PrinterEntry& entry) {
+    if (entry.fieldWithSeparator()) {
+        ctx_.MsgError(ctx_.Text("FormPrinterManage_MSGNoSeparator"));
+        return false;
+    }
+    if (IoResult r = store_.append(entry); !r) {
+        reportFailure(r);
+        return false;
+    }
+    LoadPrinterList();
+    selectPrinter(static_cast<int>(store_.entries().size()) - 1);
+    return true;
+}
+
+bool MainWindowLogic::modifyPrinter(const PrinterEntry& entry) {
+    if (entry.fieldWithSeparator()) {
+        ctx_.MsgError(ctx_.Text("FormPrinterManage_MSGNoSeparator"));
+        return false;
+    }
+    if (IoResult r = store_.replace(remembered_, entry); !r) {
+        reportFailure(r);
+        return false;
+    }
+    LoadPrinterList();
+    selectPrinter(static_cast<int>(remembered_));
+    return true;
+}
+
+bool MainWindowLogic::readdressPrinter(const std::string& address) {
+    if (IoResult r = store_.readdress(remembered_, address); !r) {
+        reportFailure(r);
+        return false;
+    }
+    LoadPrinterList();
+    return true;
+}
+
+// ---- texts and language ------------------------------------------------------------
+
+bool MainWindowLogic::languageEnabled(const std::string& /*id*/) const {
+    // Every language is offered until the edition says otherwise.
+    return true;
+}
+
+std::string MainWindowLogic::caption() const {
+    const AppGlobals& g = ctx_.globals;
+    return ctx_.Text("FormMain_Label_Caption") + "  " + ctx_.ReadIni(g.LanguageFileName, "Global", "_Version");
+}
+
+bool MainWindowLogic::switchLanguageByName(const std::string& name) {
+    auto choice = FindLanguageByName(languages_, name);
+    if (!choice) return false;
+    toolLanguageName_ = choice->name;
+    switchLanguage(choice->id);
+    return true;
+}
+
+void MainWindowLogic::switchLanguage(const std::string& id) {
+    AppGlobals& g = ctx_.globals;
+    g.LanguageId = id;
+    ctx_.languageLibrary.SetLanguageID(id);
+    ctx_.localisation.setLanguage(g.LanguageFileName, id);
+    ctx_.localisation.loadKeyTable();
+    if (ctx_.constLang) ctx_.constLang->setLanguage(id);
+    // The names of the languages are texts too.
+    auto shown = FindLanguageByName(languages_, toolLanguageName_);
+    std::string shownId = shown ? shown->id : id;
+    languages_ = BuildLanguageList(ctx_, [this](const std::string& id) { return languageEnabled(id); });
+    if (auto c = FindLanguageById(languages_, shownId)) toolLanguageName_ = c->name;
+    view_.refreshTexts();
+    view_.applyLanguageFont(ctx_.localisation.font());
+}
+
+} // namespace zarvo

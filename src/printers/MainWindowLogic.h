@@ -1,0 +1,73 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/LanguageList.h"
+#include "printers/MainWindowView.h"
+#include "printers/PrinterListStore.h"
+
+namespace zarvo {
+
+class AppContext;
+
+// Everything the main window decides: start-up and shutdown steps, the printer
+// list and its selection, the language list and language switching.
+class MainWindowLogic {
+public:
+    MainWindowLogic(AppContext& ctx, MainWindowView& view);
+
+    // Window life cycle.
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+
+    // --- printer list -----------------------------------------------------------
+    // Fills the list from the file, restores the selection and selects.
+    void LoadPrinterList();
+    const std::vector<PrinterEntry>& entries() const { return store_.entries(); }
+    std::optional<std::size_t> selectedIndex() const { return selected_; }
+    std::size_t rememberedIndex() const { return remembered_; }
+    // A click or key in the list: row -1 means empty space.
+    void selectPrinter(int row);
+    bool deleteEnabled() const { return store_.entries().size() > 1; }
+    // Asks, removes the selected entry, selects its successor. False when
+    // cancelled or failed (the failure is shown).
+    bool deleteSelectedPrinter();
+    // Dialog results: add at the end (selects it) or replace the remembered entry.
+    bool addPrinter(const PrinterEntry& entry);
+    bool modifyPrinter(const PrinterEntry& entry);
+    // Network re-address of the remembered entry.
+    bool readdressPrinter(const std::string& address);
+    int firstColumnWidth() const;
+
+    // --- texts and language ---------------------------------------------------
+    std::string caption() const;
+    const std::vector<LanguageChoice>& languages() const { return languages_; }
+    // Switches to the language shown under `name`; false when not in the list.
+    bool switchLanguageByName(const std::string& name);
+    void switchLanguage(const std::string& id);
+    std::string selectedToolLanguageName() const { return toolLanguageName_; }
+
+    // The model of the default line written into an empty list.
+    std::string defaultModel() const;
+
+private:
+    void settleLanguage();
+    bool languageEnabled(const std::string& id) const;
+    void buildModelList();
+    void reportFailure(const IoResult& r);
+    void prepareCommandLibrary();
+
+    AppContext& ctx_;
+    MainWindowView& view_;
+    PrinterListStore store_;
+    std::optional<std::size_t> selected_;
+    std::size_t remembered_ = 0;
+    bool firstLoadDone_ = false;
+    bool languageFromSwitch_ = false;
+    std::vector<LanguageChoice> languages_;
+    std::string toolLanguageName_;
+};
+
+} // namespace zarvo

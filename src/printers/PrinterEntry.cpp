@@ -1,0 +1,44 @@
+#include "printers/PrinterEntry.h"
+
+#include "core/TextFiles.h"
+
+namespace zarvo {
+
+std::optional<PrinterEntry> PrinterEntry::parse(std::string_view line) {
+    auto f = SplitText(line, '|');
+    if (f.size() < 3) return std::nullopt;
+    PrinterEntry e;
+    e.name = f[0];
+    e.portType = f[1];
+    e.portParameter = f[2];
+    if (f.size() > 3) e.notes = f[3];
+    if (f.size() > 4) e.toolVersionKey = f[4];
+    return e;
+}
+
+std::string PrinterEntry::line() const {
+    return name + "|" + portType + "|" + portParameter + "|" + notes + "|" + toolVersionKey;
+}
+
+std::optional<std::string> PrinterEntry::fieldWithSeparator() const {
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"name", &name}, {"port type", &portType}, {"port", &portParameter},
+        {"notes", &notes}, {"version", &toolVersionKey}};
+    for (const auto& [label, value] : fields)
+        if (value->find('|') != std::string::npos) return std::string(label);
+    return std::nullopt;
+}
+
+std::string MakePortParameter(const std::string& portType, const std::string& portName,
+                              const std::string& baudRate, const std::string& address) {
+    auto bare = [](std::string s) {
+        while (!s.empty() && s.back() == ':') s.pop_back();
+        return s;
+    };
+    if (portType == "COM") return bare(portName) + ",BAUDRATE_" + baudRate;
+    if (portType == "LPT") return bare(portName);
+    if (portType == "NET") return "NET," + address;
+    return "USB";
+}
+
+} // namespace zarvo

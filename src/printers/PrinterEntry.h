@@ -1,0 +1,30 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zarvo {
+
+// One printer of the user's list: a line "name|port type|port parameter|notes|tool-version key".
+struct PrinterEntry {
+    std::string name;            // model name (PrtDefName)
+    std::string portType;        // "USB", "COM", "LPT" or "NET"
+    std::string portParameter;   // string handed to PortOpen, e.g. "COM1,BAUDRATE_115200"
+    std::string notes;
+    std::string toolVersionKey;
+
+    // nullopt for a line of fewer than three fields; fields after the fifth are ignored.
+    static std::optional<PrinterEntry> parse(std::string_view line);
+    std::string line() const;
+    // The field that holds the separator "|", or nullopt when every field is clean.
+    std::optional<std::string> fieldWithSeparator() const;
+
+    bool operator==(const PrinterEntry&) const = default;
+};
+
+// Port parameter for a port type: "USB"; "<COMn>,BAUDRATE_<rate>"; "<LPTn>";
+// "NET,<address>". Trailing colons of port names are dropped.
+std::string MakePortParameter(const std::string& portType, const std::string& portName,
+                              const std::string& baudRate, const std::string& address);
+
+} // namespace zarvo

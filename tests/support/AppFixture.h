@@ -1,0 +1,33 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/AppContext.h"
+#include "core/Clock.h"
+#include "support/RecordingUiPort.h"
+#include "support/TestEnv.h"
+
+namespace zarvo::test {
+
+// A temporary program folder, a recording UiPort, a manual clock and an
+// application context built on them.
+struct AppFixture {
+    explicit AppFixture(bool withShippedData = true) : env(withShippedData) {}
+
+    // A fresh context with the given command line (program path first).
+    AppContext& make(std::vector<std::string> args = {"zarvo-utility"}) {
+        ctx.reset();
+        ctx = std::make_unique<AppContext>(env.env(), ui, clock);
+        ctx->args = std::move(args);
+        ctx->settings.setFilesDir(env.files());
+        return *ctx;
+    }
+
+    TestEnv env;
+    RecordingUiPort ui;
+    ManualClock clock;
+    std::unique_ptr<AppContext> ctx;
+};
+
+} // namespace zarvo::test
