@@ -70,11 +70,17 @@ std::optional<long long> parseInteger(std::string_view s) {
 }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return data;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) return std::nullopt;
+        return data;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 IoResult writeFileAtomic(const std::filesystem::path& path, std::string_view content) {
@@ -131,11 +137,19 @@ IoResult createEmptyFileIfMissing(const std::filesystem::path& path) {
 
 std::vector<std::string> LoadTextLines(const std::filesystem::path& path) {
     std::vector<std::string> lines;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return lines;
     std::ifstream in(path, std::ios::binary);
     if (!in) return lines;
     std::string line;
     bool first = true;
-    while (std::getline(in, line)) {
+    // A read error ends the reading; what was read so far is kept.
+    while (in.good()) {
+        try {
+            if (!std::getline(in, line)) break;
+        } catch (const std::exception&) {
+            break;
+        }
         if (first) {
             if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
             first = false;

@@ -9,39 +9,44 @@ std::string PrinterListStore::DefaultLine(const std::string& model) {
     return model + "|USB" + "|USB" + "|" + "|";
 }
 
-IoResult PrinterListStore::readLines() {
-    lines_.clear();
-    entries_.clear();
+std::vector<PrinterListStore::Line> PrinterListStore::readFile() const {
+    std::vector<Line> lines;
     for (std::string& text : LoadTextLines(listFile())) {
         Line l{std::move(text), std::nullopt};
         l.entry = PrinterEntry::parse(l.text);
-        if (l.entry) entries_.push_back(*l.entry);
-        lines_.push_back(std::move(l));
+        lines.push_back(std::move(l));
     }
-    return IoResult::success();
+    return lines;
+}
+
+void PrinterListStore::adopt(std::vector<Line> lines) {
+    lines_ = std::move(lines);
+    entries_.clear();
+    for (const Line& l : lines_)
+        if (l.entry) entries_.push_back(*l.entry);
 }
 
 IoResult PrinterListStore::load(const std::string& defaultModel) {
-    readLines();
-    if (!entries_.empty()) return IoResult::success();
-    std::vector<Line> lines = lines_;
+    std::vector<Line> lines = readFile();
+    bool usable = false;
+    for (const Line& l : lines) usable = usable || l.entry.has_value();
+    if (usable) {
+        adopt(std::move(lines));
+        return IoResult::success();
+    }
     lines.push_back(Line{DefaultLine(defaultModel), PrinterEntry::parse(DefaultLine(defaultModel))});
     IoResult r = writeLines(lines, false);
-    readLines();
-    if (!r && entries_.empty()) {
-        // The folder is read-only: work with the default printer in memory.
-        lines_ = lines;
-        entries_.push_back(*lines.back().entry);
-    }
+    // When the file cannot be written, work with the default printer in memory.
+    adopt(r ? readFile() : std::move(lines));
     return r;
 }
 
 std::size_t PrinterListStore::unusableLines() const { return lines_.size() - entries_.size(); }
 
-std::optional<std::size_t> PrinterListStore::lineOfEntry(std::size_t index) const {
+std::optional<std::size_t> PrinterListStore::lineOfEntry(const std::vector<Line>& lines, std::size_t index) {
     std::size_t seen = 0;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (!lines_[i].entry) continue;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].entry) continue;
         if (seen == index) return i;
         ++seen;
     }
@@ -63,45 +68,43 @@ IoResult PrinterListStore::writeLines(const std::vector<Line>& lines, bool leadi
     return writeFileAtomic(listFile(), content);
 }
 
+IoResult PrinterListStore::commit(std::vector<Line> lines, bool leadingEmptyLine) {
+    IoResult r = writeLines(lines, leadingEmptyLine);
+    if (r) adopt(std::move(lines));
+    return r;
+}
+
 IoResult PrinterListStore::append(const PrinterEntry& entry) {
     if (IoResult c = checkEntry(entry); !c) return c;
-    // Re-read first, so lines another program added since the last load survive.
-    readLines();
-    std::string content = readWholeFile(listFile()).value_or("");
-    if (!content.empty() && content.back() != '\n') content += "\r\n";
-    content += entry.line() + "\r\n";
-    IoResult r = writeFileAtomic(listFile(), content);
-    readLines();
-    return r;
+    // Start from the file, so lines another program added since the last load survive.
+    std::vector<Line> lines = readFile();
+    lines.push_back(Line{entry.line(), entry});
+    return commit(std::move(lines), false);
 }
 
 IoResult PrinterListStore::replace(std::size_t index, const PrinterEntry& entry) {
     if (IoResult c = checkEntry(entry); !c) return c;
-    readLines();
-    auto line = lineOfEntry(index);
+    std::vector<Line> lines = readFile();
+    auto line = lineOfEntry(lines, index);
     if (!line) return IoResult::failure("The printer " + std::to_string(index + 1) + " is not in the list.");
-    std::vector<Line> lines = lines_;
     lines[*line] = Line{entry.line(), entry};
-    IoResult r = writeLines(lines, false);
-    readLines();
-    return r;
+    return commit(std::move(lines), false);
 }
 
 IoResult PrinterListStore::remove(std::size_t index) {
-    auto line = lineOfEntry(index);
-    if (!line) return IoResult::failure("The printer " + std::to_string(index + 1) + " is not in the list.");
+    // Rewritten from the list as shown (with the lines it does not show).
     std::vector<Line> lines = lines_;
+    auto line = lineOfEntry(lines, index);
+    if (!line) return IoResult::failure("The printer " + std::to_string(index + 1) + " is not in the list.");
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*line));
-    IoResult r = writeLines(lines, true);
-    if (r) readLines();
-    return r;
+    return commit(std::move(lines), true);
 }
 
 IoResult PrinterListStore::readdress(std::size_t index, const std::string& address) {
-    readLines();
-    auto line = lineOfEntry(index);
+    std::vector<Line> lines = readFile();
+    auto line = lineOfEntry(lines, index);
     if (!line) return IoResult::failure("The printer " + std::to_string(index + 1) + " is not in the list.");
-    PrinterEntry e = *lines_[*line].entry;
+    PrinterEntry e = *lines[*line].entry;
     e.portParameter = "NET," + address;
     return replace(index, e);
 }

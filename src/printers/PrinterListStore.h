@@ -52,9 +52,12 @@ private:
         std::string text;
         std::optional<PrinterEntry> entry;
     };
-    IoResult readLines();
+    std::vector<Line> readFile() const;
+    void adopt(std::vector<Line> lines);
     IoResult writeLines(const std::vector<Line>& lines, bool leadingEmptyLine);
-    std::optional<std::size_t> lineOfEntry(std::size_t index) const;
+    // Writes the lines and adopts them; on failure the store keeps what it had.
+    IoResult commit(std::vector<Line> lines, bool leadingEmptyLine);
+    static std::optional<std::size_t> lineOfEntry(const std::vector<Line>& lines, std::size_t index);
     static IoResult checkEntry(const PrinterEntry& entry);
 
     std::filesystem::path filesDir_;

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "core/ProgramEntry.h"
+#include "printers/ui/T_frmMain_Label.h"
+#include "support/AppFixture.h"
+
+using namespace zarvo;
+using zarvo::test::AppFixture;
+
+namespace {
+constexpr const char* kThree =
+    "Zarvo ZL-420T|USB|USB|first|0\r\n"
+    "Zarvo ZL-610D|NET|NET,127.0.0.1|second|1\r\n"
+    "Zarvo ZM-300|COM|COM1,BAUDRATE_115200|third|\r\n";
+
+template <typename W>
+W* child(QWidget& w, const char* name) {
+    auto* c = w.findChild<W*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+}  // namespace
+
+TEST(MainWindow, ShowsTheListAndRemembersTheSelectionAcrossARestart) {
+    AppFixture f;
+    f.env.write("files/PrinterList.txt", kThree);
+    {
+        AppContext& ctx = f.make({"p"});
+        StartGlobals(ctx);
+        T_frmMain_Label window(ctx);
+        window.show();
+        EXPECT_EQ(window.windowTitle().toStdString(), "Zarvo标签打印机工具  V1.0.0");
+        auto* list = child<QTreeWidget>(window, "lvPrinterList");
+        ASSERT_EQ(list->topLevelItemCount(), 3);
+        EXPECT_EQ(list->columnCount(), 5);
+        EXPECT_TRUE(list->isHeaderHidden());
+        EXPECT_EQ(list->columnWidth(0), 120);
+        EXPECT_EQ(list->columnWidth(1), 40);
+        EXPECT_EQ(list->columnWidth(2), 140);
+        EXPECT_EQ(list->columnWidth(3), 140);
+        EXPECT_EQ(list->topLevelItem(1)->text(2).toStdString(), "NET,127.0.0.1");
+        EXPECT_EQ(list->topLevelItem(1)->text(4).toStdString(), "1");
+        EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+        EXPECT_TRUE(child<QPushButton>(window, "btnDeletePrinter")->isEnabled());
+
+        list->setCurrentItem(list->topLevelItem(2));  // the user clicks the third printer
+        EXPECT_EQ(ctx.globals.PrtDefName, "Zarvo ZM-300");
+        EXPECT_EQ(ctx.globals.CurrentPort, "COM1,BAUDRATE_115200");
+    }
+    AppContext& ctx = f.make({"p"});
+    StartGlobals(ctx);
+    T_frmMain_Label window(ctx);
+    window.show();
+    auto* list = child<QTreeWidget>(window, "lvPrinterList");
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(2));
+    EXPECT_EQ(ctx.globals.PrtDefName, "Zarvo ZM-300");
+
+    child<QPushButton>(window, "btnQuit")->click();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(MainWindow, DeleteButtonFollowsTheNumberOfPrinters) {
+    AppFixture f;
+    f.env.write("files/PrinterList.txt", "Zarvo ZL-420T|USB|USB||\r\nZarvo ZM-300|USB|USB||\r\n");
+    AppContext& ctx = f.make({"p"});
+    StartGlobals(ctx);
+    T_frmMain_Label window(ctx);
+    window.show();
+    auto* del = child<QPushButton>(window, "btnDeletePrinter");
+    ASSERT_TRUE(del->isEnabled());
+    del->click();  // the recorder answers the question with OK
+    EXPECT_EQ(child<QTreeWidget>(window, "lvPrinterList")->topLevelItemCount(), 1);
+    EXPECT_FALSE(del->isEnabled());
+    EXPECT_EQ(f.ui.boxes.back().text, "确定要删除选中的打印机吗？");
+}
