@@ -4,6 +4,7 @@
 
 #include "core/ProgramEntry.h"
 #include "core/Utf16.h"
+#include "core/Permissions.h"
 #include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
 #include "support/FakeMainWindowView.h"
@@ -125,4 +126,30 @@ TEST(Localisation, FontValuesThatAreNotNumbersKeepTheDefaults) {
     LanguageFont good = ctx.localisation.font();
     EXPECT_EQ(good.size, 11);
     EXPECT_EQ(good.charset, 0);
+}
+
+TEST(Permissions, QueriedInOrderWithFourForcedByList) {
+    AppFixture f;
+    f.env.installPlugin("libTestCommandsPlugin.so", "libPrtCommands.so");
+    AppContext& ctx = f.make({"p"});
+    ctx.commandLibrary.load(f.env.env().programDir);
+    ctx.globals.PrtBasName = "M";
+    ctx.globals.Permissions["stale"] = 9;
+    ForcedPermissionLists forced;
+    forced.p0302000001 = ",M,";
+    RecomputePermissions(ctx, forced, {{"switchA", {{",X,", 1}, {",M,", 2}, {",M,", 3}}}, {"switchB", {{",X,", 1}}}});
+    EXPECT_EQ(ctx.globals.ModelSwitches.at("switchA"), 2);
+    EXPECT_EQ(ctx.globals.ModelSwitches.at("switchB"), 0);
+    EXPECT_EQ(ctx.globals.Permission("0302000001"), 1) << "forced by its list";
+    EXPECT_EQ(ctx.globals.Permission("0301000001"), 2) << "answered by the library";
+    EXPECT_EQ(ctx.globals.Permission("0304000001"), 1);
+    EXPECT_EQ(ctx.globals.Permissions.count("stale"), 0u);
+    std::string log = pluginLog(CommandLibrary::pathIn(f.env.env().programDir));
+    EXPECT_EQ(log.find("Perm(0302000001)"), std::string::npos) << "a forced switch is not asked";
+    EXPECT_LT(log.find("Perm(0102010001)"), log.find("Perm(0102020001)"));
+    EXPECT_LT(log.find("Perm(0301000001)"), log.find("Perm(9999010401)"));
+
+    ctx.commandLibrary.unload();
+    RecomputePermissions(ctx, {}, {});
+    EXPECT_EQ(ctx.globals.Permission("0301000001"), 0) << "no library, no permission";
 }
