@@ -77,6 +77,7 @@ void MainWindowLogic::FormShow() {
     buildModelList();
     view_.loadIcon(g.IconsDir / "icon.ico");
     g.ChannelLanguage = kLangTspl;
+    protocolTypeText_ = ProtocolTypeName(g.ChannelLanguage) + ",InitProtocolType";
 
     // 11: texts.
     ctx_.localisation.setLanguage(g.LanguageFileName, g.LanguageId);
@@ -200,6 +201,7 @@ void MainWindowLogic::selectPrinter(int row) {
         ctx_.commandLibrary.SetPrinterBasName(g.PrtBasName);
         ctx_.commandLibrary.DoAfterInitParaSetPermission();
         g.CurrentPort = e.portParameter;
+        gateFunctions();
     }
     if (IoResult r = store_.saveSelection(*selected_); !r) ctx_.DebugLog("save selection: " + r.error);
     view_.refreshSelection();
@@ -295,6 +297,85 @@ void MainWindowLogic::switchLanguage(const std::string& id) {
     if (auto c = FindLanguageById(languages_, shownId)) toolLanguageName_ = c->name;
     view_.refreshTexts();
     view_.applyLanguageFont(ctx_.localisation.font());
+}
+
+} // namespace zarvo
+
+namespace zarvo {
+
+// ---- function buttons and system options ----------------------------------------------
+
+void MainWindowLogic::gateFunctions() {
+    const AppGlobals& g = ctx_.globals;
+    GatingInputs in;
+    in.prtDefName = g.PrtDefName;
+    in.prtBasName = g.PrtBasName;
+    in.currentPort = g.CurrentPort;
+    in.debugMode = ctx_.IsDebugMode();
+    in.catalogueList = [this](const std::string& key) {
+        return ctx_.ReadIni(ctx_.globals.CatalogueFileName, "ParameterSet", key);
+    };
+    gating_ = GateFunctionButtons(in);
+    view_.refreshFunctions();
+}
+
+std::optional<std::string> MainWindowLogic::functionCaption(const std::string& button) const {
+    static const std::pair<const char*, const char*> keys[] = {
+        {"btnPrinterInformation", "FormMain_Label_btnPrinterInformation"},
+        {"btnPrintText", "FormMain_Label_btnPrintText"},
+        {"btnPrintConfigInfo", "Lang_All_00210337_11"},
+        {"btnNoPaperLightLearn", "FormMain_Label_btnNoPaperLightLearn"},
+        {"btnHavePaperLightLearn", "FormMain_Label_btnHavePaperLightLearn"},
+        {"btnContinueLenrn", "FormContinueLearn"},
+        {"btnIPMessage", "FormDLFile_btnIPMessage"},
+        {"btnParameterSetting", "FormMain_Label_btnParameterSetting"},
+        {"btnFactorySetting", "FormMain_Label_btnFactorySetting"},
+        {"Button2", "FormMain_Label_btnDLFile"},
+        {"btnModelTest", "FormMain_Label_btnModelTest"},
+        {"Button3", "FormMain_Label_btnDLUF"},
+        {"Button1", "FormMain_Label_btnDLF"},
+        {"btnCommandTest", "FormMain_Label_btnCommandTest"},
+        {"btnWifiFirewateDownload", "lblWifiFirewareDownload"},
+        {"Button4", "FormMain_Label_btnPrinterStatus"},
+        {"btnDFU", "FormMain_Label_btnDFU"},
+        {"btnFWAllUpdate", "FormBulkUpdates"},
+    };
+    if (button == "btnStartLearn" || button == "btnFrontLearn") {
+        bool start = button == "btnStartLearn";
+        std::string text = ctx_.Text(start ? "Lang_All_00210338_11" : "Lang_All_00210339_11");
+        if (text.empty()) text = ctx_.Text(start ? "FormMain_Label_btnStartLearn" : "FormMain_Label_btnFrontLearn");
+        return text;
+    }
+    for (const auto& [name, key] : keys)
+        if (button == name) return ctx_.Text(key);
+    return std::nullopt;
+}
+
+std::string MainWindowLogic::text(const std::string& key) const { return ctx_.Text(key); }
+
+void MainWindowLogic::showResolvedNames() {
+    if (!ctx_.IsDebugMode()) return;
+    ctx_.MsgInfo("Test - PrtDefName:" + ctx_.globals.PrtDefName + ",PrtBasName:" + ctx_.globals.PrtBasName);
+}
+
+bool MainWindowLogic::realTestRowsVisible() const { return ctx_.IsRealTestMode(); }
+
+std::string MainWindowLogic::optionCaption(const std::string& base) const {
+    std::string caption = base;
+    if (ctx_.IsRealTestMode()) caption += "(TEST_DBGF1OFREALISY)";
+    return caption + ctx_.Text("Lang_All_00010002_11");
+}
+
+void MainWindowLogic::setToolLanguage(const std::string& name) {
+    auto choice = FindLanguageByName(languages_, name);
+    std::string id = choice ? choice->id : std::string();
+    if (IoResult r = ctx_.settings.WriteSysPm("SysPm", "ToolLang", id); !r) ctx_.MsgError(r.error);
+    switchLanguageByName(name);
+}
+
+std::optional<std::string> MainWindowLogic::savedToolLanguageName() {
+    if (auto choice = FindLanguageById(languages_, ctx_.settings.ReadSysPm("SysPm", "ToolLang"))) return choice->name;
+    return std::nullopt;
 }
 
 } // namespace zarvo

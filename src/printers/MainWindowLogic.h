@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/LanguageList.h"
+#include "printers/FunctionGating.h"
 #include "printers/MainWindowView.h"
 #include "printers/PrinterListStore.h"
 
@@ -52,12 +53,37 @@ public:
     // The model of the default line written into an empty list.
     std::string defaultModel() const;
 
+    // --- function buttons and system options ---------------------------------------
+    const GatingResult& gating() const { return gating_; }
+    // Caption of a function button in the current language; nullopt when the
+    // button keeps its designed caption.
+    std::optional<std::string> functionCaption(const std::string& button) const;
+    // Caption of a system-options row; real-test mode marks the rows it shows.
+    std::string optionCaption(const std::string& base) const;
+    bool realTestRowsVisible() const;
+    // btnSetToolLangOrOther: saves the language shown under `name` (empty when
+    // not offered) and switches to it.
+    void setToolLanguage(const std::string& name);
+    // btnGetToolLangOrOther: the saved language's name, when it is offered.
+    std::optional<std::string> savedToolLanguageName();
+    // The language rows of the system options panel (the edition may hide them).
+    bool toolLanguageRowsVisible() const { return true; }
+    std::string text(const std::string& key) const;
+    AppContext& context() { return ctx_; }
+    // Developer menu: shows the entry's name and the resolved base model.
+    void showResolvedNames();
+    // Text shown in txtProtocolType.
+    std::string protocolTypeText() const { return protocolTypeText_; }
+    // The VID/PID texts of the selected printer.
+    std::string vidPidText() const { return vidPidText_; }
+
 private:
     void settleLanguage();
     bool languageEnabled(const std::string& id) const;
     void buildModelList();
     void reportFailure(const IoResult& r);
     void prepareCommandLibrary();
+    void gateFunctions();
 
     AppContext& ctx_;
     MainWindowView& view_;
@@ -68,6 +94,9 @@ private:
     bool languageFromSwitch_ = false;
     std::vector<LanguageChoice> languages_;
     std::string toolLanguageName_;
+    GatingResult gating_;
+    std::string protocolTypeText_;
+    std::string vidPidText_;
 };
 
 } // namespace zarvo

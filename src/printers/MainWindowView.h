@@ -18,6 +18,9 @@ public:
     virtual void refreshTexts() = 0;
     virtual void applyLanguageFont(const LanguageFont& font) = 0;
     virtual void loadIcon(const std::filesystem::path& icon) = 0;
+    // Show the gated function buttons, lay out the window and the system
+    // options panel, and show the selected printer's read-only values.
+    virtual void refreshFunctions() = 0;
 };
 
 } // namespace zarvo

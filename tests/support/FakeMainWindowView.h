@@ -16,8 +16,9 @@ struct FakeMainWindowView : MainWindowView {
     void refreshTexts() override { ++textRefreshes; }
     void applyLanguageFont(const LanguageFont& f) override { font = f; }
     void loadIcon(const std::filesystem::path& p) override { icon = p; }
+    void refreshFunctions() override { ++functionRefreshes; }
 
-    int listRefreshes = 0, columnWidthSets = 0, selectionRefreshes = 0, textRefreshes = 0;
+    int functionRefreshes = 0, listRefreshes = 0, columnWidthSets = 0, selectionRefreshes = 0, textRefreshes = 0;
     LanguageFont font;
     std::filesystem::path icon;
 };

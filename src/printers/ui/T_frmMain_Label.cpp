@@ -1,15 +1,19 @@
 #include "printers/ui/T_frmMain_Label.h"
 
+#include <QCursor>
+#include <QFrame>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "core/AppContext.h"
 #include "core/ui/LanguageFontApplier.h"
+#include "printers/ui/SystemOptionsPanel.h"
 
 namespace zarvo {
 
@@ -23,18 +27,47 @@ W* named(QWidget* parent, const char* name) {
     return w;
 }
 
-constexpr int kMargin = 12;
-constexpr int kListWidth = 470;
-constexpr int kListHeight = 200;
-constexpr int kButtonWidth = 120;
-constexpr int kButtonHeight = 30;
+// Designed captions of the function buttons, shown until the language file
+// gives one.
+const std::map<std::string, const char*>& designedCaptions() {
+    static const std::map<std::string, const char*> captions{
+        {"btnPrinterInformation", "打印机信息"}, {"btnPrintText", "打印测试文本"},
+        {"btnPrintConfigInfo", "打印配置信息"}, {"btnNoPaperLightLearn", "无纸电平学习"},
+        {"btnHavePaperLightLearn", "有纸电平学习"}, {"btnStartLearn", "标签自动学习"},
+        {"btnContinueLenrn", "连续纸学习"}, {"btnFrontLearn", "前侦测学习"},
+        {"btnIPMessage", "读取IP"}, {"btnParameterSetting", "参数设置"},
+        {"btnFactorySetting", "还原出厂设置"}, {"Button2", "文件管理"},
+        {"btnModelTest", "打印模块测试"}, {"Button3", "用户字体下载"},
+        {"Button1", "字库下载"}, {"btnCommandTest", "指令测试"},
+        {"btnWifiFirewateDownload", "WIFI固件升级"}, {"Button4", "打印机状态"},
+        {"btnScanTest", "扫描测试"}, {"btnAdvancedSettings", "高级设置"},
+        {"btnRfidSet", "RFID设置"}};
+    return captions;
+}
+
+constexpr int kLeft = 12;
+constexpr int kPanelWidth = 3 * 33 + 2 * T_frmMain_Label::kFunctionButtonWidth;
+constexpr int kListTop = 28;
+constexpr int kListHeight = 180;
+constexpr int kSideButtonWidth = 120;
+constexpr int kSideButtonHeight = 28;
+constexpr int kListWidth = kPanelWidth - kSideButtonWidth - 10;
+constexpr int kTabHeight = 28;
+constexpr int kBottomButtonHeight = 30;
 }  // namespace
 
 T_frmMain_Label::T_frmMain_Label(AppContext& ctx, QWidget* parent)
     : QWidget(parent), ctx_(ctx), logic_(ctx, *this) {
     setObjectName("T_frmMain_Label");
     setWindowTitle(QStringLiteral("Zarvo标签打印机工具"));
+    buildControls();
+    layoutWindow();
+    logic_.FormCreate();
+}
 
+T_frmMain_Label::~T_frmMain_Label() { logic_.FormDestroy(); }
+
+void T_frmMain_Label::buildControls() {
     lblPrinterList = named<QLabel>(this, "lblPrinterList");
     lblPrinterList->setText(QStringLiteral("打印机列表："));
 
@@ -50,32 +83,102 @@ T_frmMain_Label::T_frmMain_Label(AppContext& ctx, QWidget* parent)
         "QTreeWidget::item:selected { background: navy; color: white; }");
     connect(lvPrinterList, &QTreeWidget::itemSelectionChanged, this, &T_frmMain_Label::lvPrinterListClick);
 
-    btnDeletePrinter = named<QPushButton>(this, "btnDeletePrinter");
-    btnDeletePrinter->setText(QStringLiteral("删除打印机"));
+    const std::pair<QPushButton**, const char*> side[] = {{&btnAddPrinter, "btnAddPrinter"},
+                                                          {&btnModifyPrinter, "btnModifyPrinter"},
+                                                          {&btnDeletePrinter, "btnDeletePrinter"},
+                                                          {&btnConnectTest, "btnConnectTest"}};
+    const char* sideCaptions[] = {"添加打印机", "修改打印机", "删除打印机", "连接测试"};
+    for (int i = 0; i < 4; ++i) {
+        *side[i].first = named<QPushButton>(this, side[i].second);
+        (*side[i].first)->setText(QString::fromUtf8(sideCaptions[i]));
+    }
     connect(btnDeletePrinter, &QPushButton::clicked, this, &T_frmMain_Label::btnDeletePrinterClick);
 
-    gpbFunction = named<QGroupBox>(this, "gpbFunction");
+    scrollboxA = named<QFrame>(this, "scrollboxA");
+    sbtnFunction = named<QToolButton>(scrollboxA, "sbtnFunction");
+    sbtnSysPara = named<QToolButton>(scrollboxA, "sbtnSysPara");
+    for (QToolButton* b : {sbtnFunction, sbtnSysPara}) {
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+    }
+    sbtnFunction->setText(QStringLiteral("x功能"));
+    sbtnSysPara->setText(QStringLiteral("x系统选项"));
+    sbtnFunction->setChecked(true);
+    connect(sbtnFunction, &QToolButton::clicked, this, &T_frmMain_Label::sbtnFunctionClick);
+    connect(sbtnSysPara, &QToolButton::clicked, this, &T_frmMain_Label::sbtnSysParaClick);
 
+    gpbFunction = named<QGroupBox>(this, "gpbFunction");
+    for (const std::string& name : FunctionButtonOrder()) {
+        auto* b = named<QPushButton>(gpbFunction, name.c_str());
+        b->setText(QString::fromUtf8(designedCaptions().at(name)));
+        b->resize(kFunctionButtonWidth, kFunctionButtonHeight);
+        b->hide();
+        functionButtons_[name] = b;
+    }
+    sboxSysPara = new SystemOptionsPanel(logic_, this);
+    sboxSysPara->hide();
+
+    btnDFU = named<QPushButton>(this, "btnDFU");
+    btnDFU->setText("btnDFU");
+    btnFWAllUpdate = named<QPushButton>(this, "btnFWAllUpdate");
+    btnFWAllUpdate->setText(QStringLiteral("批量更新"));
     btnQuit = named<QPushButton>(this, "btnQuit");
     btnQuit->setText(QStringLiteral("退出"));
     connect(btnQuit, &QPushButton::clicked, this, &T_frmMain_Label::btnQuitClick);
-
-    layoutWindow();
-    logic_.FormCreate();
+    btnMore = named<QPushButton>(this, "btnMore");
+    btnMore->setText("+");
+    connect(btnMore, &QPushButton::clicked, this, &T_frmMain_Label::btnMoreClick);
+    PMenuMore = new QMenu(this);
+    PMenuMore->setObjectName("PMenuMore");
+    QMenu* test = PMenuMore->addMenu("Test");
+    test->setObjectName("mitemTest");
+    QAction* basName = test->addAction("GetPrtBasName");
+    basName->setObjectName("mitemGetPrtBasName");
+    connect(basName, &QAction::triggered, this, &T_frmMain_Label::mitemGetPrtBasNameClick);
 }
 
-T_frmMain_Label::~T_frmMain_Label() { logic_.FormDestroy(); }
+QPushButton* T_frmMain_Label::functionButton(const std::string& name) const {
+    auto it = functionButtons_.find(name);
+    return it == functionButtons_.end() ? nullptr : it->second;
+}
 
 void T_frmMain_Label::layoutWindow() {
-    lblPrinterList->move(kMargin, 8);
-    lvPrinterList->setGeometry(kMargin, 28, kListWidth, kListHeight);
-    const int right = kMargin + kListWidth + 10;
-    btnDeletePrinter->setGeometry(right, 28, kButtonWidth, kButtonHeight);
-    const int panelTop = 28 + kListHeight + 6;
-    gpbFunction->setGeometry(kMargin, panelTop, kListWidth + 10 + kButtonWidth, 30);
-    const int bottom = gpbFunction->geometry().bottom() + 10;
-    btnQuit->setGeometry(gpbFunction->geometry().right() - kButtonWidth, bottom, kButtonWidth, kButtonHeight);
-    setFixedSize(gpbFunction->geometry().right() + kMargin, bottom + kButtonHeight + kMargin);
+    lblPrinterList->move(kLeft, 8);
+    lvPrinterList->setGeometry(kLeft, kListTop, kListWidth, kListHeight);
+    int y = kListTop;
+    for (QPushButton* b : {btnAddPrinter, btnModifyPrinter, btnDeletePrinter, btnConnectTest}) {
+        b->setGeometry(kLeft + kListWidth + 10, y, kSideButtonWidth, kSideButtonHeight);
+        y += kSideButtonHeight + 8;
+    }
+    // The tab bar 6 pixels below the list, the function panel 6 below that.
+    const int tabTop = kListTop + kListHeight + 6;
+    scrollboxA->setGeometry(kLeft, tabTop, kPanelWidth, kTabHeight);
+    sbtnFunction->setGeometry(0, 0, 110, kTabHeight);
+    sbtnSysPara->setGeometry(114, 0, 110, kTabHeight);
+    const int panelTop = tabTop + kTabHeight + 6;
+    const int rows = FunctionRows(static_cast<int>(logic_.gating().visibleButtons.size()));
+    const int rowPitch = kFunctionButtonHeight + 19;
+    gpbFunction->setGeometry(kLeft, panelTop, kPanelWidth, rows * rowPitch + 30);
+    sboxSysPara->setGeometry(gpbFunction->geometry());
+
+    // The bottom row 10 pixels below the function panel.
+    const int bottom = gpbFunction->geometry().bottom() + 1 + 10;
+    btnDFU->setGeometry(kLeft, bottom, 120, kBottomButtonHeight);
+    btnFWAllUpdate->setGeometry(btnDFU->geometry().right() + 1 + 15, bottom, 120, kBottomButtonHeight);
+    btnQuit->setGeometry(kLeft + kPanelWidth - 100, bottom, 100, kBottomButtonHeight);
+    btnMore->setGeometry(btnQuit->x() - 36, bottom, 30, kBottomButtonHeight);
+
+    // The window is as wide as the panel with equal margins; its height
+    // follows the rows of function buttons (the designed height less the
+    // 30-pixel caption bar, which the window system adds).
+    const int height = panelTop + rows * rowPitch + kBottomButtonHeight + 80 - 30;
+    if (ctx_.IsDebugMode()) {
+        setMinimumSize(2 * kLeft + kPanelWidth, height);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(2 * kLeft + kPanelWidth, height);
+    } else {
+        setFixedSize(2 * kLeft + kPanelWidth, height);
+    }
 }
 
 void T_frmMain_Label::showEvent(QShowEvent* event) {
@@ -120,13 +223,42 @@ void T_frmMain_Label::refreshSelection() {
     btnDeletePrinter->setEnabled(logic_.deleteEnabled());
 }
 
+void T_frmMain_Label::refreshFunctions() {
+    const GatingResult& g = logic_.gating();
+    for (auto& [name, button] : functionButtons_) button->hide();
+    int n = 0;
+    for (const std::string& name : g.visibleButtons) {
+        QPushButton* b = functionButtons_.at(name);
+        GridPosition p = SetBtnPosiFor(n++, b->width(), b->height());
+        b->move(p.left, p.top);
+        b->show();
+    }
+    sbtnSysPara->setVisible(g.sysParaVisible);
+    if (!g.sysParaVisible && sbtnSysPara->isChecked()) sbtnFunctionClick();
+    btnFWAllUpdate->setVisible(g.fwAllUpdateVisible);
+    btnDFU->setVisible(g.dfuVisible);
+    btnMore->setVisible(g.moreVisible);
+    layoutWindow();
+    sboxSysPara->refreshValues();
+}
+
 void T_frmMain_Label::refreshTexts() {
     setWindowTitle(q(logic_.caption()));
-    lblPrinterList->setText(q(ctx_.Text("FormMain_Label_lblPrinterList")));
+    lblPrinterList->setText(q(logic_.text("FormMain_Label_lblPrinterList")));
     lblPrinterList->adjustSize();
-    btnDeletePrinter->setText(q(ctx_.Text("FormMain_Label_btnDeletePrinter")));
-    btnQuit->setText(q(ctx_.Text("FormMain_Label_btnQuit")));
+    btnAddPrinter->setText(q(logic_.text("FormMain_Label_btnAddPrinter")));
+    btnModifyPrinter->setText(q(logic_.text("FormMain_Label_btnModifyPrinter")));
+    btnDeletePrinter->setText(q(logic_.text("FormMain_Label_btnDeletePrinter")));
+    btnConnectTest->setText(q(logic_.text("FormMain_Label_btnConnectTest")));
+    btnQuit->setText(q(logic_.text("FormMain_Label_btnQuit")));
+    sbtnFunction->setText(q(logic_.text("FormMain_Label_sbtnFunction")));
+    sbtnSysPara->setText(q(logic_.text("FormMain_Label_sbtnSysPara")));
     gpbFunction->setTitle(QString());
+    for (auto& [name, button] : functionButtons_)
+        if (auto caption = logic_.functionCaption(name)) button->setText(q(*caption));
+    if (auto c = logic_.functionCaption("btnDFU")) btnDFU->setText(q(*c));
+    if (auto c = logic_.functionCaption("btnFWAllUpdate")) btnFWAllUpdate->setText(q(*c));
+    sboxSysPara->refreshTexts();
 }
 
 void T_frmMain_Label::applyLanguageFont(const LanguageFont& font) { ApplyLanguageFont(this, font); }
@@ -143,6 +275,23 @@ void T_frmMain_Label::lvPrinterListClick() {
 }
 
 void T_frmMain_Label::btnDeletePrinterClick() { logic_.deleteSelectedPrinter(); }
+
+void T_frmMain_Label::sbtnFunctionClick() {
+    sbtnFunction->setChecked(true);
+    sboxSysPara->hide();
+    gpbFunction->show();
+}
+
+void T_frmMain_Label::sbtnSysParaClick() {
+    sbtnSysPara->setChecked(true);
+    gpbFunction->hide();
+    sboxSysPara->show();
+    sboxSysPara->raise();
+}
+
+void T_frmMain_Label::btnMoreClick() { PMenuMore->popup(QCursor::pos() + QPoint(0, 10)); }
+
+void T_frmMain_Label::mitemGetPrtBasNameClick() { logic_.showResolvedNames(); }
 
 void T_frmMain_Label::btnQuitClick() { close(); }
 

@@ -1,22 +1,29 @@
 #pragma once
 #include <QWidget>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "printers/MainWindowLogic.h"
 #include "printers/MainWindowView.h"
 
-class QLabel;
-class QPushButton;
-class QTreeWidget;
+class QFrame;
 class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
 
 namespace zarvo {
 
 class AppContext;
+class SystemOptionsPanel;
 
 // The main window: the printer list with its maintenance buttons, the
-// function panel and the bottom row. It only turns user actions into calls on
-// MainWindowLogic and shows what the logic holds.
+// function panel (or the system options panel) and the bottom row. It only
+// turns user actions into calls on MainWindowLogic and shows what the logic
+// holds.
 class T_frmMain_Label : public QWidget, public MainWindowView {
     Q_OBJECT
 public:
@@ -24,6 +31,7 @@ public:
     ~T_frmMain_Label() override;
 
     MainWindowLogic& logic() { return logic_; }
+    QPushButton* functionButton(const std::string& name) const;
 
     // MainWindowView
     void refreshPrinterList(bool setColumnWidths) override;
@@ -31,6 +39,10 @@ public:
     void refreshTexts() override;
     void applyLanguageFont(const LanguageFont& font) override;
     void loadIcon(const std::filesystem::path& icon) override;
+    void refreshFunctions() override;
+
+    static constexpr int kFunctionButtonWidth = 160;
+    static constexpr int kFunctionButtonHeight = 30;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -38,9 +50,14 @@ protected:
 private slots:
     void lvPrinterListClick();
     void btnDeletePrinterClick();
+    void sbtnFunctionClick();
+    void sbtnSysParaClick();
+    void btnMoreClick();
+    void mitemGetPrtBasNameClick();
     void btnQuitClick();
 
 private:
+    void buildControls();
     void layoutWindow();
 
     AppContext& ctx_;
@@ -50,9 +67,15 @@ private:
 
     QLabel* lblPrinterList = nullptr;
     QTreeWidget* lvPrinterList = nullptr;
-    QPushButton* btnDeletePrinter = nullptr;
+    QPushButton *btnAddPrinter = nullptr, *btnModifyPrinter = nullptr, *btnDeletePrinter = nullptr,
+                *btnConnectTest = nullptr;
+    QFrame* scrollboxA = nullptr;
+    QToolButton *sbtnFunction = nullptr, *sbtnSysPara = nullptr;
     QGroupBox* gpbFunction = nullptr;
-    QPushButton* btnQuit = nullptr;
+    SystemOptionsPanel* sboxSysPara = nullptr;
+    std::map<std::string, QPushButton*> functionButtons_;
+    QPushButton *btnDFU = nullptr, *btnFWAllUpdate = nullptr, *btnQuit = nullptr, *btnMore = nullptr;
+    QMenu* PMenuMore = nullptr;
 };
 
 } // namespace zarvo
