@@ -4,6 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "catalogue/ModelCatalogue.h"
+#include "catalogue/TFTNVar.h"
+#include "editions/TOemClass.h"
+
 namespace zarvo {
 
 class AppContext;
@@ -25,6 +29,14 @@ public:
     std::string sysPmSection = "SysPm";
     std::string sysPmKey = "ToolLang";
     std::filesystem::path userDataFolder;  // folder of PrtConfig_SysPm.ini
+
+    // --- model catalogue and edition ------------------------------------------
+    // The edition object (CreateEdition in editions/Editions.h); null until
+    // the main window's first showing creates it, then fixed for the run.
+    std::unique_ptr<TOemClass> oem;
+    TFTNVar ftnVar;                  // feature lists, built at start-up
+    ProtocolLists protocolLists;     // command-language lists, built at start-up
+    FeatureNumbers featureNumbers;   // FTNNo_ lists, read at start-up
 
     // Settles the per-user folder and system-parameter file (the edition's
     // folder when it names one, else <LOCALAPPDATA>/ZarvUtility), makes sure the

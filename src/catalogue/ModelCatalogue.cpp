@@ -1,0 +1,180 @@
+#include "catalogue/ModelCatalogue.h"
+
+#include <exception>
+
+#include "catalogue/CatalogueKeys.h"
+#include "catalogue/ModelLists.h"
+#include "catalogue/TASetFtnA.h"
+#include "core/AppContext.h"
+#include "core/IniFile.h"
+#include "core/Settings.h"
+#include "core/TextFiles.h"
+#include "editions/Editions.h"
+#include "editions/TOemClass.h"
+#include "protocol/CommandLibrary.h"
+
+namespace zarvo {
+
+using namespace catalogue;
+
+void InstallCatalogueExtensions(Settings& settings) {
+    settings.addPostProcessor([](const std::string& file, const std::string& section, const std::string& key,
+                                 std::string value) {
+        if (!equalsIgnoreCase(file, kCatalogueFile) || !equalsIgnoreCase(section, kCatalogueSection))
+            return value;
+        if (const std::string* ext = ExtensionFor(key)) value += *ext;
+        return value;
+    });
+}
+
+std::string CatalogueList(const Settings& settings, const std::string& key) {
+    std::string value = settings.ReadIni(kCatalogueFile, kCatalogueSection, key);
+    if (const std::string* fixed = FixedListFor(key)) value += *fixed;
+    return value;
+}
+
+bool InCatalogueList(const Settings& settings, const std::string& key, const std::string& name) {
+    return InNameList(name, CatalogueList(settings, key));
+}
+
+bool InListNameComma(const std::string& name, const std::string& list) {
+    if (name.empty()) return false;
+    return list.find(name + ",") != std::string::npos;
+}
+
+// ---- feature numbers --------------------------------------------------------------
+
+namespace {
+constexpr const char* kFeatureNumbers[10] = {
+    "FTNNo_PrintableWidth_NotVisible", "FTNNo_PrintTextLanguage_NotVisible", "FTNNo_PaperWidth_1",
+    "FTNNo_PrintText_Type1",           "FTNNo_Dfu_Head_BinType1",            "FTNNo_Dfu_UpdateMethod1",
+    "FTNNo_GetProduceDate_Type1",      "FTNNo_GetFirmwareVer_Type1",         "FTNNo_btnPrintText_Form1",
+    "FTNNo_PrintText_GetPaperMode",
+};
+constexpr const char* kReadPrtBasicInfo = "FTNNo_ReadPrtBasicInfo_0";
+
+std::string catalogueKeyOf(const char* featureNo) {
+    return "FTN_" + std::string(featureNo + 6);  // "FTNNo_" → "FTN_"
+}
+} // namespace
+
+void FeatureNumbers::Build(const Settings& settings) {
+    for (int i = 0; i < 10; ++i)
+        lists_[i] = settings.ReadIni(kCatalogueFile, kCatalogueSection, catalogueKeyOf(kFeatureNumbers[i]));
+    built_ = true;
+}
+
+const std::string& FeatureNumbers::ListOf(const std::string& featureNo) const {
+    if (featureNo == kReadPrtBasicInfo) return lists::kReadPrtBasicInfoList;
+    for (int i = 0; i < 10; ++i)
+        if (featureNo == kFeatureNumbers[i]) return lists_[i];
+    return empty_;
+}
+
+bool FeatureNumbers::Has(const std::string& featureNo, const std::string& model, std::string* list) const {
+    const std::string& l = ListOf(featureNo);
+    if (list) *list = l;
+    return InNameList(model, l);
+}
+
+// ---- command-language lists ---------------------------------------------------------------
+
+void ProtocolLists::Build(const Settings& s, const TOemClass* e) {
+    auto read = [&](const char* key) { return s.ReadIni(kProtocolFile, kProtocolSection, key); };
+    tspl = e ? ApplyListMode(e->tsplListMode, read("TSPL"), e->tsplList) : read("TSPL");
+    cpcl = e ? ApplyListMode(e->cpclListMode, read("CPCL"), e->cpclList) : read("CPCL");
+    esc = e ? ApplyListMode(e->escListMode, read("ESC"), e->escList) : read("ESC");
+    zpl = e ? ApplyListMode(e->zplListMode, read("ZPL"), e->zplList) : read("ZPL");
+}
+
+int ProtocolLists::DefaultLanguage(const std::string& model) const {
+    if (InNameList(model, cpcl)) return kLangCpcl;
+    if (InNameList(model, tspl)) return kLangTspl;
+    if (InNameList(model, esc)) return kLangEsc;
+    if (InNameList(model, zpl)) return kLangZpl;
+    return kLangTspl;
+}
+
+// ---- paper width ------------------------------------------------------------------------------
+
+std::string PaperWidth(const Settings& s, const std::string& model, bool debugMode) {
+    if (InListNameComma(model, s.ReadIni(kCatalogueFile, kCatalogueSection, "FTN_PaperWidth_1")))
+        return debugMode ? "720" : "72";
+    if (InListNameComma(model, lists::kPaperWidth48List)) return "48";
+    if (InListNameComma(model, lists::kPaperWidth72List)) return "72";
+    if (InListNameComma(model, CatalogueList(s, "PaperWidth56"))) return "56";
+    if (InListNameComma(model, CatalogueList(s, "PaperWidth80"))) return "80";
+    if (InListNameComma(model, CatalogueList(s, "PaperWidth108"))) return "108";
+    return "48";
+}
+
+// ---- library model ----------------------------------------------------------------------------
+
+namespace {
+// Three models that the printer library knows under one name.
+bool builtInLibraryMap(const std::string& model, std::string& out) {
+    if (model == models::kZL425K || model == models::kZL428K || model == models::kZL460E) {
+        out = models::kLibTern;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+std::string LookupLibraryModel(const Settings& s, const TOemClass* edition, CommandLibrary& commandLibrary,
+                               const TASetFtnA& setter, const std::string& model, const std::string& defaultName) {
+    const int mode = edition ? edition->aliasMode : 0;
+    std::string result;
+    bool found = false;
+    if (mode != 1) {
+        result = s.ReadIni(kMapFile, kMapSection, model);
+        found = !result.empty();
+    }
+    if (!found && (mode == 1 || mode == 2)) {
+        if (edition->HasAlias(model)) {
+            result = edition->AliasBase(model);
+            found = !result.empty();
+        } else {
+            result = model;  // provisional: the model stands for itself
+            std::string mapped;
+            if (builtInLibraryMap(model, mapped)) {
+                result = mapped;
+                found = true;
+            }
+        }
+    }
+    if (!found) {
+        std::string variant;
+        if (setter.MapVariant(model, variant)) result = variant;
+    }
+    if (auto transformed = commandLibrary.TransformPrtMapModel(result)) result = *transformed;
+    const std::string toolType = edition ? edition->toolType : std::string("Label");
+    if (result.empty() && (toolType == "Label" || toolType == "Mobile")) result = defaultName;
+    return result;
+}
+
+// ---- printer library check -----------------------------------------------------------------------
+
+std::string PrinterLibraryCheck(AppContext& ctx,
+                                const std::function<int(const std::string& libraryModel)>& createAndDestroy) {
+    try {
+        if (ctx.settings.filesDir().empty()) return {};
+        auto ini = ctx.iniStore.file(ctx.settings.filePath(kMapFile));
+        if (!ini) return {};
+        bool any = false;
+        for (const auto& [key, value] : ini->entries(kMapSection))
+            if (value == models::kLibDunlin) { any = true; break; }
+        if (!any) return {};
+        std::string libraryModel = models::kLibDunlin;
+        if (auto t = ctx.commandLibrary.TransformPrtMapModel(libraryModel)) libraryModel = *t;
+        if (!createAndDestroy) return {};
+        if (createAndDestroy(libraryModel) != 0) return "TSPL ERR(CRT ERR)";
+        return {};
+    } catch (const std::exception&) {
+    } catch (...) {
+    }
+    if (ctx.IsDebugMode()) ctx.MsgInfo("ERRNO:20200628_090601");
+    return {};
+}
+
+} // namespace zarvo

@@ -1,0 +1,76 @@
+#pragma once
+#include <functional>
+#include <string>
+
+namespace zarvo {
+
+class AppContext;
+class CommandLibrary;
+class Settings;
+class TASetFtnA;
+class TOemClass;
+
+// Registers, with the settings' ReadIni, the appending of the built-in
+// extension lists to the catalogue values that have one. Only values of
+// section ParameterSet of PrinterTypeList_Label.ini are touched. Call once
+// at start-up (before the first catalogue read).
+void InstallCatalogueExtensions(Settings& settings);
+
+// A catalogue model list as its readers use it: the value read through
+// ReadIni (file text + extension) followed by the key's fixed list, if any.
+std::string CatalogueList(const Settings& settings, const std::string& key);
+// InNameList on CatalogueList.
+bool InCatalogueList(const Settings& settings, const std::string& key, const std::string& name);
+// The weaker test some rules use: name + "," occurs in the list.
+bool InListNameComma(const std::string& name, const std::string& list);
+
+// Feature numbers ("FTNNo_…"): the lists of the ten FTN_ catalogue keys,
+// read once (with extension), and the built-in list of
+// "FTNNo_ReadPrtBasicInfo_0".
+class FeatureNumbers {
+public:
+    void Build(const Settings& settings);
+    // Whether `model` is in the feature's list; `list` receives the list.
+    // A feature number outside the table is false with an empty list.
+    bool Has(const std::string& featureNo, const std::string& model, std::string* list = nullptr) const;
+    const std::string& ListOf(const std::string& featureNo) const;
+
+private:
+    std::string lists_[10];
+    std::string empty_;
+    bool built_ = false;
+};
+
+// The four command-language model lists, built once at start-up from
+// ProtocolType.ini and the edition's overrides.
+class ProtocolLists {
+public:
+    // `edition` may be null (plain edition).
+    void Build(const Settings& settings, const TOemClass* edition);
+    // 3 CPCL, 1 TSPL, 0 ESC, 4 ZPL by the first list that holds the model;
+    // 1 when none does.
+    int DefaultLanguage(const std::string& model) const;
+    std::string tspl, cpcl, esc, zpl;
+};
+
+// Paper width of a model in millimetres, as text ("48" when no list names it).
+std::string PaperWidth(const Settings& settings, const std::string& model, bool debugMode);
+
+// The printer library's model name for a model (CurrentMapModel). `edition`
+// may be null. Sources by the edition's alias mode: 1 the edition only, 2 the
+// file then the edition, else the file; then the hardware-variant names; then
+// the command library's transform; an empty result gives `defaultName` for
+// the tool types Label and Mobile.
+std::string LookupLibraryModel(const Settings& settings, const TOemClass* edition, CommandLibrary& commandLibrary,
+                               const TASetFtnA& setter, const std::string& model, const std::string& defaultName);
+
+// The start-up check of the printer library: when PrinterMap.ini maps any
+// model to the library model "Dunlin", a handle is created for it (after the
+// command library's transform) and destroyed again by `createAndDestroy`,
+// which returns the library's result code (0 success). Returns the failure
+// message ("TSPL ERR(CRT ERR)"), or "" when the check passed or failed with
+// an exception (in debug mode that case shows "ERRNO:20200628_090601").
+std::string PrinterLibraryCheck(AppContext& ctx,
+                                const std::function<int(const std::string& libraryModel)>& createAndDestroy);
+
+} // namespace zarvo

@@ -1,0 +1,241 @@
+// Checks of the shipped model data: every list the program reads names real
+// models, and every model-dependent form and button is reached by at least
+// one model of the company list.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "catalogue/CatalogueKeys.h"
+#include "catalogue/ModelCatalogue.h"
+#include "catalogue/ModelLists.h"
+#include "catalogue/ModelNames.h"
+#include "catalogue/ModelSwitches.h"
+#include "catalogue/TFtnAFamily.h"
+#include "catalogue/UsbVariantFamilies.h"
+#include "CatalogueFixture.h"
+#include "core/TextFiles.h"
+
+using namespace zarvo;
+using zarvo::test::CatalogueContext;
+namespace m = zarvo::models;
+
+namespace {
+
+struct ShippedData {
+    CatalogueContext t;
+    std::vector<std::string> company;
+    ShippedData() {
+        InstallCatalogueExtensions(t.ctx.settings);
+        company = LoadTextLines(t.env.files() / catalogue::kCompanyListFile);
+    }
+    std::string cat(const std::string& key) const { return CatalogueList(t.ctx.settings, key); }
+    bool in(const std::string& key, const std::string& model) const { return InNameList(model, cat(key)); }
+};
+
+std::vector<std::string> members(const std::string& list) {
+    std::vector<std::string> out;
+    for (auto& s : SplitText(list, ','))
+        if (!trim(s).empty()) out.push_back(s);
+    return out;
+}
+
+// A name the program may meet: a company model, one of its internal
+// variants ("<model>-…"), or a printer-library model name.
+bool knownName(const std::vector<std::string>& company, const std::string& name) {
+    const std::set<std::string> library{m::kLibKittiwake, m::kLibDunlin, m::kLibGannet, m::kLibTern,
+                                               m::kLibSkua};
+    if (library.count(name)) return true;
+    for (const auto& c : company)
+        if (name == c || name.rfind(c + "-", 0) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+TEST(ModelData, CompanyListIsCleanAndUnique) {
+    ShippedData d;
+    ASSERT_GE(d.company.size(), 40u);
+    std::set<std::string> seen;
+    for (const auto& name : d.company) {
+        EXPECT_EQ(name, trim(name));
+        EXPECT_EQ(name.find(','), std::string::npos) << name;
+        EXPECT_TRUE(seen.insert(name).second) << "duplicate " << name;
+    }
+}
+
+TEST(ModelData, EveryCatalogueKeyNamesKnownModels) {
+    ShippedData d;
+    for (const auto& key : catalogue::KeysReadByLabelTool()) {
+        const std::string value = d.cat(key);
+        auto names = members(value);
+        EXPECT_FALSE(names.empty()) << key;
+        if (key == "KestrelParaSetProList") continue;  // protocol names, not models
+        for (const auto& n : names) EXPECT_TRUE(knownName(d.company, n)) << key << ": " << n;
+    }
+}
+
+TEST(ModelData, EveryBuiltInListNamesKnownModels) {
+    ShippedData d;
+    for (const auto& l : lists::AllModelLists()) {
+        auto names = members(*l.list);
+        if (l.intentionallyEmpty) {
+            EXPECT_TRUE(names.empty()) << l.identifier;
+            continue;
+        }
+        EXPECT_FALSE(names.empty()) << l.identifier << " (" << l.role << ")";
+        for (const auto& n : names) EXPECT_TRUE(knownName(d.company, n)) << l.identifier << ": " << n;
+    }
+}
+
+TEST(ModelData, ProtocolListsAndMapNameKnownModels) {
+    ShippedData d;
+    for (const char* key : {"TSPL", "CPCL", "ESC", "ZPL"}) {
+        auto names = members(d.t.ctx.ReadIni(catalogue::kProtocolFile, catalogue::kProtocolSection, key));
+        EXPECT_FALSE(names.empty()) << key;
+        for (const auto& n : names) EXPECT_TRUE(knownName(d.company, n)) << key << ": " << n;
+    }
+    auto map = d.t.ctx.iniStore.file(d.t.env.files() / catalogue::kMapFile);
+    ASSERT_TRUE(map);
+    bool dunlin = false;
+    for (const auto& [k, v] : map->entries(catalogue::kMapSection)) {
+        EXPECT_TRUE(knownName(d.company, k)) << k;
+        EXPECT_TRUE(knownName(d.company, v)) << v;
+        dunlin = dunlin || v == m::kLibDunlin;
+    }
+    EXPECT_TRUE(dunlin) << "the start-up library check needs a model mapped to Dunlin";
+}
+
+TEST(ModelData, DemoModelIsATextFlavourTsplNetworkPrinter) {
+    ShippedData d;
+    const std::string demo = "Zarvo ZL-420T";
+    EXPECT_NE(std::find(d.company.begin(), d.company.end(), demo), d.company.end());
+    ProtocolLists p;
+    p.Build(d.t.ctx.settings, nullptr);
+    EXPECT_EQ(p.DefaultLanguage(demo), kLangTspl);
+    EXPECT_TRUE(InListNameComma(demo, d.cat("GDS")));
+    EXPECT_TRUE(InNameList(demo, lists::kVersionQueryList));
+    EXPECT_FALSE(InNameList(demo, lists::kKeyFlavourList));
+    EXPECT_TRUE(InNameList(demo, lists::kReadIpList));
+    EXPECT_TRUE(InNameList(demo, lists::kEthernetList));
+}
+
+// The parameter dispatch's choice of form kind, evaluated on the shipped data.
+TEST(ModelData, EveryParameterFormKindIsReached) {
+    ShippedData d;
+    using namespace zarvo::lists;
+    auto kind = [&](const std::string& n) {
+        auto c = [&](const char* key) { return d.in(key, n); };
+        if (c("Whimbrel_NoNetParameterSetting")) return 1;
+        if (c("Ibis_ParameterSetting")) return 2;  // no USB device attached
+        if (c("Egret_ParameterSetting") || InNameList(n, kBluetoothFrontList) || InNameList(n, kEgret2List)) return 3;
+        if (c("Tanager_ParameterSetting")) return 4;
+        if (c("Oriole_ParameterSetting")) return 5;
+        if (c("Puffin_ParameterSetting")) return 6;
+        if (c("Shrike_ParameterSetting")) return 7;
+        if (c("Merlin_ParameterSetting") || InNameList(n, kMerlinThreeModelList) ||
+            InNameList(n, kMerlinOneModelList))
+            return 8;
+        if (c("Warbler_ParameterSetting")) return 9;
+        if (c("Plover_ParameterSetting")) return 10;
+        if (c("Vireo_ParameterSetting") || InNameList(n, kVireoOneModelList)) return 11;
+        if (c("Siskin_ParameterSetting")) return 12;
+        if (c("Curlew_ParameterSetting") || c("Nuthatch_ParameterSetting")) return 13;
+        if (c("Godwit_ParameterSetting")) return 14;
+        if (c("Thrush_ParameterSetting")) return 15;
+        if (c("Whimbrel_ParameterSetting")) return 16;
+        if (InNameList(n, kLinnetList)) return 17;
+        if (c("Dunlin_ParameterSetting")) return 18;
+        if (c("Kestrel_ParameterSetting") || InNameList(n, kKestrelTwoModelList)) return 19;
+        return 20;
+    };
+    std::set<int> reached;
+    for (const auto& n : d.company) reached.insert(kind(n));
+    for (int k = 1; k <= 20; ++k) EXPECT_TRUE(reached.count(k)) << "form kind " << k << " not reached";
+    EXPECT_EQ(kind(m::kZL100), 20);
+}
+
+// Each function button of the main window is shown for some model and hidden
+// for another.
+TEST(ModelData, EveryGatedButtonIsReached) {
+    ShippedData d;
+    using namespace zarvo::lists;
+    struct Rule {
+        const char* button;
+        std::function<bool(const std::string&)> shown;
+    };
+    auto inCat = [&](const char* key) { return [&d, key](const std::string& n) { return d.in(key, n); }; };
+    auto inList = [](const std::string& l) { return [&l](const std::string& n) { return InNameList(n, l); }; };
+    const Rule rules[] = {
+        {"btnPrinterInformation", [&](const std::string& n) { return !d.in("NIsbtnPrinterInformation", n); }},
+        {"btnPrintText", [&](const std::string& n) { return !InNameList(n, kNoTextPrintList); }},
+        {"btnNoPaperLightLearn", inList(kPaperLevelLearningList)},
+        {"sbtnSysPara", [&](const std::string& n) { return !InNameList(n, kNoOptionsList); }},
+        {"btnStartLearn", [&](const std::string& n) { return !d.in("NIsbtnStartLearn", n); }},
+        {"btnContinueLenrn",
+         [&](const std::string& n) {
+             return InNameList(n, kContinuousPaperList) || InNameList(n, kContinuousPaper2List);
+         }},
+        {"btnFrontLearn",
+         [&](const std::string& n) { return d.in("IsbtnFrontLearn", n) || InNameList(n, kFrontLearnList); }},
+        {"btnIPMessage", inList(kReadIpList)},
+        {"Button2", inCat("IsbtnDLF")},
+        {"btnModelTest", inCat("IsbtnModel")},
+        {"Button3", inCat("x1")},
+        {"Button1", inCat("IsbtnDLFont")},
+        {"btnCommandTest",
+         [&](const std::string& n) {
+             return !InNameList(n, kNoCommandTestList) &&
+                    (d.in("IsbtnCommandTest", n) || InNameList(n, kCommandTestList));
+         }},
+        {"btnWifiFirewateDownload", inList(kWifiFirmwareList)},
+        {"Button4", inCat("IsbtnPrinterStatus")},
+        {"btnScanTest", inCat("HaveScanTest")},
+        {"btnAdvancedSettings", inCat("FTN_AdvancedSettings_0")},
+        {"btnRfidSet", inList(kRfidList)},
+        {"btnFWAllUpdate", inList(kBatchUpdateList)},
+        {"btnDFU on COM", inList(kDfuOnComList)},
+    };
+    for (const auto& r : rules) {
+        bool shown = false, hidden = false;
+        for (const auto& n : d.company) (r.shown(n) ? shown : hidden) = true;
+        EXPECT_TRUE(shown) << r.button << " never shown";
+        EXPECT_TRUE(hidden) << r.button << " never hidden";
+    }
+}
+
+TEST(ModelData, FeatureClassesAndFamiliesServeCompanyModels) {
+    ShippedData d;
+    for (const auto& n : d.company) {
+        auto o = CreateFeatureObject(n);
+        o->SetUp();
+        if (!o->modelName1.empty()) {
+            EXPECT_EQ(o->modelName1, n);
+        }
+    }
+    for (const auto& f : UsbVariantFamilies()) {
+        for (const auto& n : members(f.models)) {
+            EXPECT_TRUE(knownName(d.company, n)) << f.name;
+            EXPECT_TRUE(IsUsbIdentifiedModel(n)) << f.name << " " << n;
+        }
+        EXPECT_TRUE(f.Accepts(f.identifierText)) << f.name;
+    }
+}
+
+TEST(ModelData, ModelSwitchesAndListedPermissions) {
+    auto value = [](const std::vector<std::pair<std::string, int>>& v, const char* name) {
+        for (const auto& [k, x] : v)
+            if (k == name) return x;
+        return -1;
+    };
+    EXPECT_EQ(value(ComputeModelSwitches(m::kZL208, m::kZL208), modelswitch::kTextLabelLayout), 1);
+    EXPECT_EQ(value(ComputeModelSwitches(m::kZL212, m::kZL212), modelswitch::kTextLabelLayout), 2);
+    EXPECT_EQ(value(ComputeModelSwitches(m::kZL420T, m::kZL420T), modelswitch::kTextLabelLayout), 3);
+    EXPECT_EQ(value(ComputeModelSwitches(m::kZL100, m::kZL100), modelswitch::kTextLabelLayout), 0);
+    // Anti-adhesive: forced off for one entry, forced on for a list of entries.
+    EXPECT_EQ(value(ComputeModelSwitches(m::kZM230, m::kZM220), modelswitch::kAntiAdhesive), 0);
+    EXPECT_EQ(value(ComputeModelSwitches(m::kZM240, m::kZL100), modelswitch::kAntiAdhesive), 1);
+    EXPECT_EQ(value(ComputeModelSwitches(m::kZL100, m::kZM220), modelswitch::kAntiAdhesive), 1);
+    EXPECT_EQ(ListedPermissionValue("0302000001", m::kZL212), 1);
+    EXPECT_EQ(ListedPermissionValue("0302000001", m::kZL100), std::nullopt);
+    EXPECT_EQ(ListedPermissionValue("0301000001", m::kZL212), std::nullopt);
+}
