@@ -1,5 +1,7 @@
 #include "core/AppContext.h"
 
+#include "catalogue/ModelCatalogue.h"
+
 namespace zarvo {
 
 AppContext::AppContext(PlatformEnv e, UiPort& u, Clock& c)
@@ -9,9 +11,12 @@ AppContext::AppContext(PlatformEnv e, UiPort& u, Clock& c)
       log(c, [this] { return dev.IsDebugMode(); },
           [this] { return dev.logFolder(LogBaseFolderFor(globals.ToolType), true); }) {
     localisation.install();
+    InstallCatalogueExtensions(settings);
 }
 
 AppContext::~AppContext() {
+    currentFeature.reset();
+    featureSetter.reset();
     zarvVar.reset();
     globalVar.reset();
     constLang.reset();

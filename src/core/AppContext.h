@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/TASetFtnA.h"
+#include "catalogue/TFtnABase.h"
 #include "core/AppGlobals.h"
 #include "core/Clock.h"
 #include "core/DeveloperModes.h"
@@ -49,6 +51,10 @@ public:
     std::unique_ptr<TConstLangV> constLang;
     std::unique_ptr<TGlobalVar> globalVar;
     std::unique_ptr<TZarvVar> zarvVar;
+    // The selected printer's feature object (a plain TFtnABase until the first
+    // selection) and the object that sets its per-model flags.
+    std::unique_ptr<TFtnABase> currentFeature;
+    std::unique_ptr<TASetFtnA> featureSetter;
 
     std::vector<std::string> args;  // the command line, program path first
 

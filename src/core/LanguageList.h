@@ -14,11 +14,11 @@ struct LanguageChoice {
     std::string name;
 };
 
-// The languages the panel offers, in their fixed order, each only when
-// `enabled(id)` says the edition offers it. Names come from the language file
-// where they have a key.
-std::vector<LanguageChoice> BuildLanguageList(const AppContext& ctx,
-                                              const std::function<bool(const std::string&)>& enabled);
+class TOemClass;
+
+// The languages the panel offers: those the edition enables, in their fixed
+// order, named by the language file where they have a key.
+std::vector<LanguageChoice> BuildLanguageList(const AppContext& ctx, const TOemClass& edition);
 std::optional<LanguageChoice> FindLanguageById(const std::vector<LanguageChoice>& list, const std::string& id);
 std::optional<LanguageChoice> FindLanguageByName(const std::vector<LanguageChoice>& list, const std::string& name);
 

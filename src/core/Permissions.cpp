@@ -1,5 +1,6 @@
 #include "core/Permissions.h"
 
+#include "catalogue/ModelSwitches.h"
 #include "core/AppContext.h"
 
 namespace zarvo {
@@ -16,33 +17,14 @@ const std::vector<std::string>& PermissionNumbers() {
     return numbers;
 }
 
-void RecomputePermissions(AppContext& ctx, const ForcedPermissionLists& forced,
-                          const std::vector<ModelSwitchRule>& modelSwitches) {
+void RecomputePermissions(AppContext& ctx) {
     AppGlobals& g = ctx.globals;
-    const std::string& bas = g.PrtBasName;
     g.ModelSwitches.clear();
-    for (const ModelSwitchRule& rule : modelSwitches) {
-        int value = 0;
-        for (const auto& [list, v] : rule.lists) {
-            if (InNameList(bas, list)) {
-                value = v;
-                break;
-            }
-        }
-        g.ModelSwitches[rule.name] = value;
-    }
-    const std::pair<const char*, const std::string*> forcedRules[] = {
-        {"0302000001", &forced.p0302000001},
-        {"0142020002", &forced.p0142020002},
-        {"0103160002", &forced.p0103160002},
-        {"0103250002", &forced.p0103250002},
-    };
+    for (auto& [name, value] : ComputeModelSwitches(g.PrtDefName, g.PrtBasName)) g.ModelSwitches[name] = value;
     g.Permissions.clear();
     for (const std::string& number : PermissionNumbers()) {
-        bool on = false;
-        for (const auto& [n, list] : forcedRules)
-            if (number == n && InNameList(bas, *list)) on = true;
-        g.Permissions[number] = on ? 1 : ctx.commandLibrary.GetPermissionByNo(number);
+        auto listed = ListedPermissionValue(number, g.PrtBasName);
+        g.Permissions[number] = listed ? *listed : ctx.commandLibrary.GetPermissionByNo(number);
     }
 }
 

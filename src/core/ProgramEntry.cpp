@@ -48,6 +48,8 @@ void StartGlobals(AppContext& ctx) {
 
     std::error_code ec;
     std::filesystem::create_directories(ctx.env.programDir / "PgmOrCdr", ec);
+    ctx.currentFeature = std::make_unique<TFtnABase>();
+    ctx.featureSetter = std::make_unique<TASetFtnA>();
 
     ctx.constVar = std::make_unique<TConstVar>();
     ctx.constLang = std::make_unique<TConstLangV>(ctx.settings);
@@ -59,6 +61,8 @@ void StartGlobals(AppContext& ctx) {
 }
 
 void ShutdownGlobals(AppContext& ctx) {
+    ctx.currentFeature.reset();
+    ctx.featureSetter.reset();
     ctx.zarvVar.reset();
     ctx.globalVar.reset();
     ctx.constLang.reset();

@@ -4,6 +4,11 @@
 #include "core/Localisation.h"
 #include "core/ProgramEntry.h"
 #include "core/TimeFormat.h"
+#include "core/Permissions.h"
+#include "catalogue/ModelCatalogue.h"
+#include "catalogue/ModelLists.h"
+#include "editions/Editions.h"
+#include "printers/ModelResolution.h"
 
 namespace zarvo {
 
@@ -11,6 +16,8 @@ namespace {
 // Written into an empty printer list when no model list is available at all,
 // so the user still starts with a usable entry.
 constexpr const char* kFallbackModel = "Zarvo ZL-420T";
+// The library model name every printer handle is created with.
+constexpr const char* kLibraryModel = "Kittiwake";
 }  // namespace
 
 MainWindowLogic::MainWindowLogic(AppContext& ctx, MainWindowView& view)
@@ -59,6 +66,9 @@ void MainWindowLogic::FormShow() {
     // 3: the language.
     settleLanguage();
 
+    // 4: the feature lists, compared with the catalogue.
+    if (ctx_.zarvVar) ctx_.zarvVar->ftnVar.Build(ctx_.settings);
+
     // 5: the language constants and the language library.
     if (ctx_.constLang) {
         ctx_.constLang->programDir = g.ProgramDir;
@@ -69,9 +79,13 @@ void MainWindowLogic::FormShow() {
     auto languageFile = g.FilesDir / g.LanguageFileName;
     if (std::filesystem::exists(languageFile, ec)) ctx_.languageLibrary.SetLanguageFileFullName(languageFile);
 
-    // 6: per-user folder and system-parameter file.
+    // 6: the edition, the per-user folder and the system-parameter file.
     std::string savedToolLanguage;
-    if (ctx_.zarvVar) savedToolLanguage = ctx_.zarvVar->settleSystemParameters("");
+    if (ctx_.zarvVar) {
+        ctx_.zarvVar->oem = CreateEdition(g.ToolType, g.OemCo, {ctx_.env.localAppData, g.SwitchProgrammer});
+        ctx_.localisation.setUseLanguagePrefixes(ctx_.zarvVar->oem->useLanguagePrefixes);
+        savedToolLanguage = ctx_.zarvVar->settleSystemParameters(ctx_.zarvVar->oem->userDataFolder.string());
+    }
 
     // 7-9: model list, icon, protocol type.
     buildModelList();
@@ -79,11 +93,17 @@ void MainWindowLogic::FormShow() {
     g.ChannelLanguage = kLangTspl;
     protocolTypeText_ = ProtocolTypeName(g.ChannelLanguage) + ",InitProtocolType";
 
+    // 10: the command-language lists and the feature numbers of the catalogue.
+    if (ctx_.zarvVar) {
+        ctx_.zarvVar->protocolLists.Build(ctx_.settings, ctx_.zarvVar->oem.get());
+        ctx_.zarvVar->featureNumbers.Build(ctx_.settings);
+    }
+
     // 11: texts.
     ctx_.localisation.setLanguage(g.LanguageFileName, g.LanguageId);
     ctx_.localisation.loadKeyTable();
     if (ctx_.constLang) ctx_.constLang->reloadWords();
-    languages_ = BuildLanguageList(ctx_, [this](const std::string& id) { return languageEnabled(id); });
+    languages_ = BuildLanguageList(ctx_, edition());
     view_.refreshTexts();
 
     // 12: developer log folder and the command library's settings.
@@ -125,14 +145,15 @@ void MainWindowLogic::settleLanguage() {
     }
 }
 
+const TOemClass& MainWindowLogic::edition() const {
+    if (ctx_.zarvVar && ctx_.zarvVar->oem) return *ctx_.zarvVar->oem;
+    return plainEdition_;
+}
+
 void MainWindowLogic::buildModelList() {
     AppGlobals& g = ctx_.globals;
-    g.ModelList = LoadTextLines(g.FilesDir / g.CompanyListFileName);
-    if (ctx_.IsDebugMode()) {
-        std::string names;
-        for (const auto& n : g.ModelList) names += "," + n;
-        ctx_.MsgInfo("Test_PrtList____x:" + names);
-    }
+    g.ModelList = BuildModelList(edition(), g.FilesDir / g.CompanyListFileName);
+    if (ctx_.IsDebugMode()) ctx_.MsgInfo(ModelListDebugText(g.ModelList));
 }
 
 void MainWindowLogic::prepareCommandLibrary() {
@@ -193,18 +214,34 @@ void MainWindowLogic::selectPrinter(int row) {
     } else {
         selected_ = static_cast<std::size_t>(row);
         remembered_ = *selected_;
-        const PrinterEntry& e = list[*selected_];
-        AppGlobals& g = ctx_.globals;
-        g.PrtDefName = e.name;
-        g.PrtBasName = e.name;
-        ctx_.commandLibrary.SetPrinterDefName(g.PrtDefName);
-        ctx_.commandLibrary.SetPrinterBasName(g.PrtBasName);
-        ctx_.commandLibrary.DoAfterInitParaSetPermission();
-        g.CurrentPort = e.portParameter;
-        gateFunctions();
+        applySelection(list[*selected_]);
     }
     if (IoResult r = store_.saveSelection(*selected_); !r) ctx_.DebugLog("save selection: " + r.error);
     view_.refreshSelection();
+}
+
+void MainWindowLogic::applySelection(const PrinterEntry& e) {
+    AppGlobals& g = ctx_.globals;
+    // 2-3: the model the program works with, told to the command library and
+    // to the feature object.
+    ResolvedModel m = ResolveModel(ctx_, e, typedVidPid_, usbIdentifier_);
+    g.PrtDefName = m.defName;
+    g.PrtBasName = m.basName;
+    vidPidText_ = m.vidPidText;
+    vidPidList_ = m.vidPidList;
+    ctx_.commandLibrary.SetPrinterDefName(g.PrtDefName);
+    ctx_.commandLibrary.SetPrinterBasName(g.PrtBasName);
+    ctx_.commandLibrary.DoAfterInitParaSetPermission();
+    ctx_.currentFeature->Select(g.PrtDefName, g.PrtBasName);
+    // 4: the printer library's model name.
+    g.CurrentMapModel = LookupLibraryModel(ctx_.settings, ctx_.zarvVar ? ctx_.zarvVar->oem.get() : nullptr,
+                                           ctx_.commandLibrary, *ctx_.featureSetter, g.PrtBasName, kLibraryModel);
+    // 5: permissions and model switches.
+    RecomputePermissions(ctx_);
+    // 6: the port.
+    g.CurrentPort = e.portParameter;
+    // 8: the function buttons.
+    gateFunctions();
 }
 
 void MainWindowLogic::reportFailure(const IoResult& r) {
@@ -265,14 +302,11 @@ bool MainWindowLogic::readdressPrinter(const std::string& address) {
 
 // ---- texts and language ------------------------------------------------------------
 
-bool MainWindowLogic::languageEnabled(const std::string& /*id*/) const {
-    // Every language is offered until the edition says otherwise.
-    return true;
-}
 
 std::string MainWindowLogic::caption() const {
     const AppGlobals& g = ctx_.globals;
-    return ctx_.Text("FormMain_Label_Caption") + "  " + ctx_.ReadIni(g.LanguageFileName, "Global", "_Version");
+    return edition().MainWindowTitle(ctx_.Text("FormMain_Label_Caption"),
+                                     ctx_.ReadIni(g.LanguageFileName, "Global", "_Version"));
 }
 
 bool MainWindowLogic::switchLanguageByName(const std::string& name) {
@@ -293,7 +327,7 @@ void MainWindowLogic::switchLanguage(const std::string& id) {
     // The names of the languages are texts too.
     auto shown = FindLanguageByName(languages_, toolLanguageName_);
     std::string shownId = shown ? shown->id : id;
-    languages_ = BuildLanguageList(ctx_, [this](const std::string& id) { return languageEnabled(id); });
+    languages_ = BuildLanguageList(ctx_, edition());
     if (auto c = FindLanguageById(languages_, shownId)) toolLanguageName_ = c->name;
     view_.refreshTexts();
     view_.applyLanguageFont(ctx_.localisation.font());
@@ -312,9 +346,13 @@ void MainWindowLogic::gateFunctions() {
     in.prtBasName = g.PrtBasName;
     in.currentPort = g.CurrentPort;
     in.debugMode = ctx_.IsDebugMode();
-    in.catalogueList = [this](const std::string& key) {
-        return ctx_.ReadIni(ctx_.globals.CatalogueFileName, "ParameterSet", key);
-    };
+    in.frontLearnSwitch = ctx_.currentFeature ? ctx_.currentFeature->frontLearnSwitch : 0;
+    in.commandTestSwitch = ctx_.currentFeature ? ctx_.currentFeature->commandTestSwitch : 0;
+    in.catalogueList = [this](const std::string& key) { return CatalogueList(ctx_.settings, key); };
+    in.lists = {lists::kNoTextPrintList, lists::kPaperLevelLearningList, lists::kNoOptionsList,
+                lists::kContinuousPaperList, lists::kContinuousPaper2List, lists::kFrontLearnList,
+                lists::kReadIpList, lists::kNoCommandTestList, lists::kCommandTestList,
+                lists::kWifiFirmwareList, lists::kRfidList, lists::kBatchUpdateList, lists::kDfuOnComList};
     gating_ = GateFunctionButtons(in);
     view_.refreshFunctions();
 }

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "core/LanguageList.h"
+#include "editions/TOemClass.h"
 #include "printers/FunctionGating.h"
+#include "printers/ModelResolution.h"
 #include "printers/MainWindowView.h"
 #include "printers/PrinterListStore.h"
 
@@ -66,8 +68,15 @@ public:
     void setToolLanguage(const std::string& name);
     // btnGetToolLangOrOther: the saved language's name, when it is offered.
     std::optional<std::string> savedToolLanguageName();
-    // The language rows of the system options panel (the edition may hide them).
-    bool toolLanguageRowsVisible() const { return true; }
+    // The language rows of the system options panel, as the edition wants them.
+    bool toolLanguageRowVisible() const { return edition().showLanguageRow == 1; }
+    bool languageIdRowVisible() const { return edition().showLanguageIdRow == 1; }
+    const TOemClass& edition() const;
+    // A VID/PID typed into the system options panel (tried at the next selection).
+    void setTypedVidPid(const std::string& text) { typedVidPid_ = text; }
+    // How attached USB printers are identified (the connection layer plugs in here).
+    void setUsbIdentifier(UsbModelIdentifier identifier) { usbIdentifier_ = std::move(identifier); }
+    std::string vidPidList() const { return vidPidList_; }
     std::string text(const std::string& key) const;
     AppContext& context() { return ctx_; }
     // Developer menu: shows the entry's name and the resolved base model.
@@ -79,7 +88,7 @@ public:
 
 private:
     void settleLanguage();
-    bool languageEnabled(const std::string& id) const;
+    void applySelection(const PrinterEntry& entry);
     void buildModelList();
     void reportFailure(const IoResult& r);
     void prepareCommandLibrary();
@@ -97,6 +106,10 @@ private:
     GatingResult gating_;
     std::string protocolTypeText_;
     std::string vidPidText_;
+    std::string vidPidList_;
+    std::string typedVidPid_;
+    UsbModelIdentifier usbIdentifier_;
+    TOemClass plainEdition_;
 };
 
 } // namespace zarvo

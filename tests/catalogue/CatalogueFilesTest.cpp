@@ -41,7 +41,6 @@ TEST(CatalogueExtension, MembershipWithExtensionsAndFixedLists) {
     for (const auto& c : cases) {
         CatalogueContext t(false);
         if (c.fileText) t.env.write(std::string("files/") + kCat, c.fileText);
-        InstallCatalogueExtensions(t.ctx.settings);
         EXPECT_EQ(InCatalogueList(t.ctx.settings, c.key, c.model), c.expected) << c.name;
     }
 }
@@ -50,7 +49,6 @@ TEST(CatalogueExtension, OnlyTheCatalogueSectionIsExtended) {
     CatalogueContext t(false);
     t.env.write("files/PrinterTypeList_Label.ini", "[ParameterSet]\nGDS=,A,\n[Other]\nGDS=,A,\n");
     t.env.write("files/ProtocolType.ini", "[ParameterSet]\nGDS=,A,\n");
-    InstallCatalogueExtensions(t.ctx.settings);
     EXPECT_EQ(t.ctx.ReadIni(kCat, "Other", "GDS"), ",A,");
     EXPECT_EQ(t.ctx.ReadIni("ProtocolType.ini", "ParameterSet", "GDS"), ",A,");
     EXPECT_EQ(t.ctx.ReadIni(kCat, "ParameterSet", "GDS"), ",A," + lists::kExtGDS);
@@ -65,7 +63,6 @@ TEST(FeatureNumbers, LookupByNumber) {
     CatalogueContext t(false);
     t.env.write(std::string("files/") + kCat,
                 "[ParameterSet]\nFTN_PrintableWidth_NotVisible=,W,\nFTN_PaperWidth_1=,P,\n");
-    InstallCatalogueExtensions(t.ctx.settings);
     FeatureNumbers f;
     f.Build(t.ctx.settings);
     struct Case { const char* number; const char* model; bool expected; };
@@ -92,7 +89,6 @@ TEST(PaperWidth, ByListOrder) {
     t.env.write(std::string("files/") + kCat,
                 "[ParameterSet]\nFTN_PaperWidth_1=,Both,\nPaperWidth56=,Both,F56,\nPaperWidth80=,F80\n"
                 "PaperWidth108=,F108,\n");
-    InstallCatalogueExtensions(t.ctx.settings);
     struct Case { const char* model; bool debug; const char* expected; };
     const Case cases[] = {
         {"Both", false, "72"},          {"Both", true, "720"},

@@ -25,7 +25,6 @@ struct ShippedData {
     CatalogueContext t;
     std::vector<std::string> company;
     ShippedData() {
-        InstallCatalogueExtensions(t.ctx.settings);
         company = LoadTextLines(t.env.files() / catalogue::kCompanyListFile);
     }
     std::string cat(const std::string& key) const { return CatalogueList(t.ctx.settings, key); }

@@ -4,6 +4,7 @@
 
 #include "core/ProgramEntry.h"
 #include "core/Utf16.h"
+#include "catalogue/ModelNames.h"
 #include "core/Permissions.h"
 #include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
@@ -47,10 +48,11 @@ TEST(CommandLibrary, LoadedFromTheProgramFolderAndToldAboutTheRun) {
     logic.FormCreate();
     logic.FormShow();
     auto path = CommandLibrary::pathIn(f.env.env().programDir);
-    EXPECT_EQ(pluginLog(path),
+    const std::string expectedStart =
               "CmdsInit;SetIsDebug(0);SetBaseDbgPath(x/x\\x);SetLogFile(x/x\\x);SetToolType(Label);"
               "SetOemCo();TrySetAppToReady;GetAppIsReady;SetPrinterDefName(Zarvo ZL-420T);"
-              "SetPrinterBasName(Zarvo ZL-420T);DoAfterInitPara_SetPermission;");
+              "SetPrinterBasName(Zarvo ZL-420T);DoAfterInitPara_SetPermission;Perm(0102010001);";
+    EXPECT_EQ(pluginLog(path).substr(0, expectedStart.size()), expectedStart);
     EXPECT_EQ(ctx.commandLibrary.TransformPrtName("ZX-ALIAS"), "Zarvo ZL-610D");
     EXPECT_EQ(ctx.commandLibrary.TransformPrtName("Other"), std::nullopt);
     EXPECT_EQ(ctx.commandLibrary.TransformPrtMapModel("Kittiwake"), "MapFromLib");
@@ -133,23 +135,23 @@ TEST(Permissions, QueriedInOrderWithFourForcedByList) {
     f.env.installPlugin("libTestCommandsPlugin.so", "libPrtCommands.so");
     AppContext& ctx = f.make({"p"});
     ctx.commandLibrary.load(f.env.env().programDir);
-    ctx.globals.PrtBasName = "M";
+    ctx.globals.PrtDefName = ctx.globals.PrtBasName = models::kZL212;  // in the list that answers 0302000001
     ctx.globals.Permissions["stale"] = 9;
-    ForcedPermissionLists forced;
-    forced.p0302000001 = ",M,";
-    RecomputePermissions(ctx, forced, {{"switchA", {{",X,", 1}, {",M,", 2}, {",M,", 3}}}, {"switchB", {{",X,", 1}}}});
-    EXPECT_EQ(ctx.globals.ModelSwitches.at("switchA"), 2);
-    EXPECT_EQ(ctx.globals.ModelSwitches.at("switchB"), 0);
+    RecomputePermissions(ctx);
     EXPECT_EQ(ctx.globals.Permission("0302000001"), 1) << "forced by its list";
     EXPECT_EQ(ctx.globals.Permission("0301000001"), 2) << "answered by the library";
     EXPECT_EQ(ctx.globals.Permission("0304000001"), 1);
     EXPECT_EQ(ctx.globals.Permissions.count("stale"), 0u);
+    EXPECT_EQ(ctx.globals.Permissions.size(), PermissionNumbers().size());
+    EXPECT_FALSE(ctx.globals.ModelSwitches.empty());
     std::string log = pluginLog(CommandLibrary::pathIn(f.env.env().programDir));
     EXPECT_EQ(log.find("Perm(0302000001)"), std::string::npos) << "a forced switch is not asked";
     EXPECT_LT(log.find("Perm(0102010001)"), log.find("Perm(0102020001)"));
     EXPECT_LT(log.find("Perm(0301000001)"), log.find("Perm(9999010401)"));
 
     ctx.commandLibrary.unload();
-    RecomputePermissions(ctx, {}, {});
+    ctx.globals.PrtBasName = "Unlisted";
+    RecomputePermissions(ctx);
     EXPECT_EQ(ctx.globals.Permission("0301000001"), 0) << "no library, no permission";
+    EXPECT_EQ(ctx.globals.Permission("0302000001"), 0);
 }

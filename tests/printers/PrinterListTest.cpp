@@ -52,7 +52,8 @@ TEST(PrinterList, EmptyOrBlankFileGetsTheDefaultLine) {
         AppFixture f;
         f.env.write("files/PrinterList.txt", content);
         Window w(f);
-        EXPECT_EQ(listFile(f), "Zarvo ZL-420T|USB|USB||\r\n");
+        ASSERT_FALSE(w.ctx.globals.ModelList.empty());
+        EXPECT_EQ(listFile(f), w.ctx.globals.ModelList.front() + "|USB|USB||\r\n") << "the first offered model";
         ASSERT_EQ(w.logic.entries().size(), 1u);
         EXPECT_EQ(w.logic.selectedIndex(), 0u);
         EXPECT_EQ(w.ctx.globals.CurrentPort, "USB");
@@ -84,7 +85,7 @@ TEST(PrinterList, OnlyUnusableLinesStillGiveAUsablePrinter) {
     AppFixture f;
     f.env.write("files/PrinterList.txt", "broken\r\n");
     Window w(f);
-    EXPECT_EQ(listFile(f), "broken\r\nZarvo ZL-420T|USB|USB||\r\n");
+    EXPECT_EQ(listFile(f), "broken\r\n" + w.ctx.globals.ModelList.front() + "|USB|USB||\r\n");
     EXPECT_EQ(w.logic.entries().size(), 1u);
 }
 

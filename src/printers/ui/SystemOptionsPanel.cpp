@@ -76,6 +76,8 @@ void SystemOptionsPanel::buildRows() {
     txtLbl_PrtVpidTemp = caption(p, "txtLbl_PrtVpidTemp");
     txtPrtVpidTemp = named<QLineEdit>(p, "txtPrtVpidTemp");
     txtPrtVpidTemp->setGeometry(kValueLeft, 0, kValueWidth, kRowHeight);
+    connect(txtPrtVpidTemp, &QLineEdit::textChanged, this,
+            [this](const QString& text) { logic_.setTypedVidPid(text.toStdString()); });
     btnVpidMg = named<QPushButton>(p, "btnVpidMg");
     btnVpidMg->setGeometry(kValueLeft, 0, kValueWidth, kRowHeight + 4);
     txtlbl_Map = caption(p, "txtlbl_Map");
@@ -131,7 +133,8 @@ void SystemOptionsPanel::refreshTexts() {
     for (const auto& r : rows_.rows()) {
         if (r->name == "PrtBasName" || r->name == "VpidMg" || r->name == "Map" || r->name == "ProtocolType")
             r->visible = realTest;
-        if (r->name == "ToolLang" || r->name == "LangID") r->visible = l.toolLanguageRowsVisible();
+        if (r->name == "ToolLang") r->visible = l.toolLanguageRowVisible();
+        if (r->name == "LangID") r->visible = l.languageIdRowVisible();
     }
     int bottom = rows_.Layout(mmoInfo->y());
     inner_->resize(kValueLeft + kValueWidth + 10, bottom);
@@ -153,6 +156,7 @@ void SystemOptionsPanel::refreshValues() {
     txtMap->setText(q(logic_.context().globals.CurrentMapModel));
     txtProtocolType->setText(q(logic_.protocolTypeText()));
     edtInfo_PrtVpid->setText(q(logic_.vidPidText()));
+    txtPrtVpidS->setText(q(logic_.vidPidList()));
 }
 
 void SystemOptionsPanel::cmbToolLangChange() {
