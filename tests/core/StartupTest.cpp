@@ -154,7 +154,7 @@ TEST(LanguageChoice, SwitchingReloadsTextsTitlesAndFont) {
     Started s(f, {"p"});
     EXPECT_EQ(s.logic.caption(), "Zarvo标签打印机工具  V1.0.0");
     int before = s.view.textRefreshes;
-    ASSERT_TRUE(s.logic.switchLanguageByName("English"));
+    ASSERT_TRUE(s.logic.switchLanguageByName("英语"));
     EXPECT_EQ(s.ctx.globals.LanguageId, "1033");
     EXPECT_EQ(s.logic.caption(), "Zarvo Label Utility  V1.0.0");
     EXPECT_EQ(s.ctx.constLang->titleError(), "Error");
