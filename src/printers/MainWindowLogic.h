@@ -31,6 +31,11 @@ public:
     const std::vector<PrinterEntry>& entries() const { return store_.entries(); }
     std::optional<std::size_t> selectedIndex() const { return selected_; }
     std::size_t rememberedIndex() const { return remembered_; }
+    // The entry the dialog modifies: the remembered one.
+    std::optional<PrinterEntry> rememberedEntry() const {
+        if (remembered_ < entries().size()) return entries()[remembered_];
+        return std::nullopt;
+    }
     // A click or key in the list: row -1 means empty space.
     void selectPrinter(int row);
     bool deleteEnabled() const { return store_.entries().size() > 1; }

@@ -14,6 +14,7 @@
 #include "core/AppContext.h"
 #include "core/ui/LanguageFontApplier.h"
 #include "printers/ui/SystemOptionsPanel.h"
+#include "printers/ui/T_frmPrinterManage_Label.h"
 
 namespace zarvo {
 
@@ -63,6 +64,14 @@ T_frmMain_Label::T_frmMain_Label(AppContext& ctx, QWidget* parent)
     buildControls();
     layoutWindow();
     logic_.FormCreate();
+    // The printer dialog lives as long as the main window and is reused.
+    setPortServices({}, {});
+}
+
+void T_frmMain_Label::setPortServices(PortLister ports, ConnectionTester tester) {
+    printerDialogLogic_ = std::make_unique<PrinterDialogLogic>(ctx_, logic_, std::move(ports), std::move(tester));
+    delete printerDialog_;
+    printerDialog_ = new T_frmPrinterManage_Label(*printerDialogLogic_, this);
 }
 
 T_frmMain_Label::~T_frmMain_Label() { logic_.FormDestroy(); }
@@ -92,6 +101,8 @@ void T_frmMain_Label::buildControls() {
         *side[i].first = named<QPushButton>(this, side[i].second);
         (*side[i].first)->setText(QString::fromUtf8(sideCaptions[i]));
     }
+    connect(btnAddPrinter, &QPushButton::clicked, this, &T_frmMain_Label::btnAddPrinterClick);
+    connect(btnModifyPrinter, &QPushButton::clicked, this, &T_frmMain_Label::btnModifyPrinterClick);
     connect(btnDeletePrinter, &QPushButton::clicked, this, &T_frmMain_Label::btnDeletePrinterClick);
 
     scrollboxA = named<QFrame>(this, "scrollboxA");
@@ -272,6 +283,12 @@ void T_frmMain_Label::lvPrinterListClick() {
     if (refreshing_) return;
     auto selected = lvPrinterList->selectedItems();
     logic_.selectPrinter(selected.isEmpty() ? -1 : lvPrinterList->indexOfTopLevelItem(selected.first()));
+}
+
+void T_frmMain_Label::btnAddPrinterClick() { printerDialog_->runAdd(); }
+
+void T_frmMain_Label::btnModifyPrinterClick() {
+    if (auto entry = logic_.rememberedEntry()) printerDialog_->runModify(*entry);
 }
 
 void T_frmMain_Label::btnDeletePrinterClick() { logic_.deleteSelectedPrinter(); }

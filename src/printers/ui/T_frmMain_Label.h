@@ -6,6 +6,7 @@
 
 #include "printers/MainWindowLogic.h"
 #include "printers/MainWindowView.h"
+#include "printers/PrinterDialogLogic.h"
 
 class QFrame;
 class QGroupBox;
@@ -18,7 +19,9 @@ class QTreeWidget;
 namespace zarvo {
 
 class AppContext;
+class PrinterDialogLogic;
 class SystemOptionsPanel;
+class T_frmPrinterManage_Label;
 
 // The main window: the printer list with its maintenance buttons, the
 // function panel (or the system options panel) and the bottom row. It only
@@ -31,6 +34,9 @@ public:
     ~T_frmMain_Label() override;
 
     MainWindowLogic& logic() { return logic_; }
+    T_frmPrinterManage_Label& printerDialog() { return *printerDialog_; }
+    // How the printer dialog lists ports and tests connections.
+    void setPortServices(PortLister ports, ConnectionTester tester);
     QPushButton* functionButton(const std::string& name) const;
 
     // MainWindowView
@@ -49,6 +55,8 @@ protected:
 
 private slots:
     void lvPrinterListClick();
+    void btnAddPrinterClick();
+    void btnModifyPrinterClick();
     void btnDeletePrinterClick();
     void sbtnFunctionClick();
     void sbtnSysParaClick();
@@ -76,6 +84,8 @@ private:
     std::map<std::string, QPushButton*> functionButtons_;
     QPushButton *btnDFU = nullptr, *btnFWAllUpdate = nullptr, *btnQuit = nullptr, *btnMore = nullptr;
     QMenu* PMenuMore = nullptr;
+    std::unique_ptr<PrinterDialogLogic> printerDialogLogic_;
+    T_frmPrinterManage_Label* printerDialog_ = nullptr;
 };
 
 } // namespace zarvo
