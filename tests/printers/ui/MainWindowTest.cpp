@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/ProgramEntry.h"
@@ -75,4 +78,31 @@ TEST(MainWindow, DeleteButtonFollowsTheNumberOfPrinters) {
     EXPECT_EQ(child<QTreeWidget>(window, "lvPrinterList")->topLevelItemCount(), 1);
     EXPECT_FALSE(del->isEnabled());
     EXPECT_EQ(f.ui.boxes.back().text, "确定要删除选中的打印机吗？");
+}
+
+TEST(MainWindow, AddPrinterThroughTheDialog) {
+    AppFixture f;
+    f.env.write("files/PrinterList.txt", "Zarvo ZL-420T|USB|USB||\r\n");
+    AppContext& ctx = f.make({"p"});
+    StartGlobals(ctx);
+    T_frmMain_Label window(ctx);
+    window.show();
+    bool dialogSeen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = window.findChild<QWidget*>("T_frmPrinterManage_Label");
+        ASSERT_NE(dialog, nullptr);
+        dialogSeen = dialog->isVisible();
+        auto* type = dialog->findChild<QComboBox*>("cmbPortType");
+        type->setCurrentText("NET");
+        EXPECT_TRUE(dialog->findChild<QWidget*>("pnlTCPIP")->isVisible());
+        dialog->findChild<QLineEdit*>("txtIPAddress")->setText("127.0.0.9");
+        dialog->findChild<QLineEdit*>("edtNotes")->setText("added in a test");
+        dialog->findChild<QPushButton*>("btnOK")->click();
+    });
+    child<QPushButton>(window, "btnAddPrinter")->click();
+    EXPECT_TRUE(dialogSeen);
+    auto* list = child<QTreeWidget>(window, "lvPrinterList");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(2).toStdString(), "NET,127.0.0.9");
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
 }
