@@ -7,20 +7,14 @@
 #include <QPushButton>
 
 #include "core/AppContext.h"
+#include "core/ui/WidgetHelpers.h"
 #include "parameters/ui/QtRowControl.h"
 #include "printers/MainWindowLogic.h"
 
 namespace zarvo {
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
-template <typename W>
-W* named(QWidget* parent, const char* name) {
-    auto* w = new W(parent);
-    w->setObjectName(name);
-    return w;
-}
 
 constexpr int kCaptionLeft = 6;
 constexpr int kCaptionWidth = 150;

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "core/AppContext.h"
+#include "core/ui/WidgetHelpers.h"
 #include "core/ui/LanguageFontApplier.h"
 #include "printers/ui/SystemOptionsPanel.h"
 #include "printers/ui/T_frmPrinterManage_Label.h"
@@ -19,14 +20,7 @@
 namespace zarvo {
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
-template <typename W>
-W* named(QWidget* parent, const char* name) {
-    auto* w = new W(parent);
-    w->setObjectName(name);
-    return w;
-}
 
 // Designed captions of the function buttons, shown until the language file
 // gives one.

@@ -7,19 +7,13 @@
 #include <QPushButton>
 
 #include "core/AppContext.h"
+#include "core/ui/WidgetHelpers.h"
 
 namespace zarvo {
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& t) { return t.toStdString(); }
 
-template <typename W>
-W* named(QWidget* parent, const char* name) {
-    auto* w = new W(parent);
-    w->setObjectName(name);
-    return w;
-}
 
 void setItems(QComboBox* box, const std::vector<std::string>& items, int index) {
     QSignalBlocker block(box);
