@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -37,10 +38,21 @@ public:
         }
     }
     int writeAll(const std::uint8_t* data, std::size_t size) override {
-        return WriteAllFd(fd_, data, size, writeTimeoutMs_, isSocket_);
+        // Once the printer has closed its side the connection is over, even
+        // where the system would still take a few bytes.
+        if (gone_) return prt::kDisconnected;
+        int r = WriteAllFd(fd_, data, size, writeTimeoutMs_, isSocket_);
+        if (r == prt::kDisconnected) gone_ = true;
+        return r;
     }
     int readSome(std::uint8_t* buffer, std::size_t size, int waitMs, std::size_t* got) override {
-        return ReadSomeFd(fd_, buffer, size, waitMs, got);
+        if (gone_) {
+            *got = 0;
+            return prt::kDisconnected;
+        }
+        int r = ReadSomeFd(fd_, buffer, size, waitMs, got);
+        if (r == prt::kDisconnected) gone_ = true;
+        return r;
     }
 
 private:
@@ -48,6 +60,7 @@ private:
     bool isSocket_;
     int writeTimeoutMs_;
     sp_port* serial_;  // owns fd_ when set
+    bool gone_ = false;
 };
 
 speed_t speedFor(int baud) {
@@ -81,7 +94,7 @@ bool openWithLibserialport(const std::string& path, int baudRate, int* result, i
     bool ok = sp_set_baudrate(p, baudRate) == SP_OK && sp_set_bits(p, 8) == SP_OK &&
               sp_set_parity(p, SP_PARITY_NONE) == SP_OK && sp_set_stopbits(p, 1) == SP_OK &&
               sp_set_flowcontrol(p, SP_FLOWCONTROL_NONE) == SP_OK && sp_get_port_handle(p, &handle) == SP_OK &&
-              handle >= 0 && SetNonBlocking(handle);
+              handle >= 0 && SetNonBlocking(handle) && ::flock(handle, LOCK_EX | LOCK_NB) == 0;
     if (!ok) {
         sp_close(p);
         sp_free_port(p);
@@ -261,7 +274,7 @@ int OpenSerialDevice(const std::string& path, int baudRate, int* fdOut) {
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
     if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0 || ::tcsetattr(fd, TCSANOW, &t) != 0 ||
-        ::ioctl(fd, TIOCEXCL) != 0) {
+        ::ioctl(fd, TIOCEXCL) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return prt::kOpenFailed;
     }
