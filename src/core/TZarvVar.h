@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "connection/TDevNewPrt.h"
+
 namespace zarvo {
 
 class AppContext;
@@ -25,6 +27,9 @@ public:
     std::string sysPmSection = "SysPm";
     std::string sysPmKey = "ToolLang";
     std::filesystem::path userDataFolder;  // folder of PrtConfig_SysPm.ini
+
+    // The connection holder of the selected printer (on the context's PrinterChannel).
+    TDevNewPrt devNewPrt;
 
     // Settles the per-user folder and system-parameter file (the edition's
     // folder when it names one, else <LOCALAPPDATA>/ZarvUtility), makes sure the
