@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "connection/PrinterLibrary.h"
@@ -44,7 +45,7 @@ bool SetNonBlocking(int fd) {
 int WriteAllFd(int fd, const std::uint8_t* data, std::size_t size, int timeoutMs, bool isSocket) {
     std::size_t done = 0;
     while (done < size) {
-        ssize_t n = isSocket ? ::send(fd, data + done, size - done, MSG_NOSIGNAL)
+        ssize_t n = isSocket ? ::send(fd, data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT)
                              : ::write(fd, data + done, size - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
@@ -81,6 +82,30 @@ int ReadSomeFd(int fd, std::uint8_t* buffer, std::size_t size, int waitMs, std::
             // Woken by a hang-up with nothing to read: the peer is gone.
             return (ev & (POLLHUP | POLLERR)) ? prt::kDisconnected : prt::kOk;
         }
+        if (isGoneError(errno)) return prt::kDisconnected;
+        return prt::kReadFailed;
+    }
+}
+
+int ReadSomeSocket(int fd, std::uint8_t* buffer, std::size_t size, int waitMs, std::size_t* got, int* timeoutSetMs) {
+    *got = 0;
+    int flags = 0;
+    if (waitMs <= 0) {
+        flags = MSG_DONTWAIT;
+    } else if (*timeoutSetMs != waitMs) {
+        timeval tv{waitMs / 1000, (waitMs % 1000) * 1000};
+        if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return prt::kReadFailed;
+        *timeoutSetMs = waitMs;
+    }
+    for (;;) {
+        ssize_t n = ::recv(fd, buffer, size, flags);
+        if (n > 0) {
+            *got = static_cast<std::size_t>(n);
+            return prt::kOk;
+        }
+        if (n == 0) return prt::kDisconnected;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return prt::kOk;
         if (isGoneError(errno)) return prt::kDisconnected;
         return prt::kReadFailed;
     }

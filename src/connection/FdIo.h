@@ -17,6 +17,11 @@ int WriteAllFd(int fd, const std::uint8_t* data, std::size_t size, int timeoutMs
 // 0 and *got = 0 when nothing came; kDisconnected on end of stream or hang-up.
 int ReadSomeFd(int fd, std::uint8_t* buffer, std::size_t size, int waitMs, std::size_t* got);
 
+// Sockets: the same contract as ReadSomeFd in one blocking recv() bounded by
+// SO_RCVTIMEO (the socket itself stays blocking; writes use MSG_DONTWAIT), so a
+// round trip costs no extra poll(). *timeoutSetMs caches the time-out last set.
+int ReadSomeSocket(int fd, std::uint8_t* buffer, std::size_t size, int waitMs, std::size_t* got, int* timeoutSetMs);
+
 // Makes the descriptor non-blocking; false on failure.
 bool SetNonBlocking(int fd);
 

@@ -50,7 +50,8 @@ public:
             *got = 0;
             return prt::kDisconnected;
         }
-        int r = ReadSomeFd(fd_, buffer, size, waitMs, got);
+        int r = isSocket_ ? ReadSomeSocket(fd_, buffer, size, waitMs, got, &receiveTimeoutMs_)
+                          : ReadSomeFd(fd_, buffer, size, waitMs, got);
         if (r == prt::kDisconnected) gone_ = true;
         return r;
     }
@@ -61,6 +62,7 @@ private:
     int writeTimeoutMs_;
     sp_port* serial_;  // owns fd_ when set
     bool gone_ = false;
+    int receiveTimeoutMs_ = -1;  // SO_RCVTIMEO last set on the socket
 };
 
 speed_t speedFor(int baud) {
@@ -253,6 +255,13 @@ int ConnectTcp(const std::string& ipv4, std::uint16_t port, int timeoutMs, int* 
     }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // Blocking from here on: reads wait in recv() bounded by SO_RCVTIMEO,
+    // writes pass MSG_DONTWAIT and wait in the shared loop's poll().
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return prt::kOpenFailed;
+    }
     *fdOut = fd;
     return prt::kOk;
 }

@@ -50,7 +50,7 @@ private:
 };
 
 // Opens a TCP connection with a bounded connect time; 0 and the connected
-// non-blocking socket (TCP_NODELAY set) in *fd, or kOpenFailed / kTimeout.
+// socket (blocking, TCP_NODELAY set) in *fd, or kOpenFailed / kTimeout.
 int ConnectTcp(const std::string& ipv4, std::uint16_t port, int timeoutMs, int* fd);
 
 // Opens a serial device 8N1 at the baud rate; 0 and a non-blocking fd.
