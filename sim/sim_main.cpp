@@ -1,56 +1,141 @@
 // zarvo-sim: simulated label printers on loopback.
-#include <arpa/inet.h>
+//
+//   zarvo-sim [--printer ADDRESS[:PORT][,KEY=VALUE...]]... [--serial KEY=VALUE,...]...
+//             [--address ADDRESS] [--port PORT] [--profile SPEC]
+//
+// Each --printer listens on its own loopback address (127.0.0.2, 127.0.0.3, …)
+// and TCP port (9100 by default, 0 for one the system picks). Each --serial
+// opens a pseudo-terminal that stands in for a serial port. Without either,
+// one printer listens on --address (127.0.0.1) and --port (9100) with the
+// --profile. The KEY=VALUE parts are profile entries (profile=tspl|cpcl|esc|
+// keyframes, model=, sn=, flavour=, language=, vid=, pid=, ram=, flash=,
+// set.NAME=) and faults (silent=1, delay=MS, drop=N).
+//
+// Prints one line per printer ("tcp 127.0.0.2:9100 MODEL" or "serial
+// /dev/pts/N MODEL"), then "ready"; serves until SIGINT or SIGTERM.
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <netinet/in.h>
+#include <memory>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <sys/prctl.h>
+#include <vector>
 
-#include "sim/TrafficRecorder.h"
+#include "core/Clock.h"
+#include "core/TextFiles.h"
+#include "sim/SimServer.h"
 
 namespace {
-int usage() {
-    std::fprintf(stderr, "usage: zarvo-sim [--address 127.0.0.1] [--port 9100]\n");
+
+zarvo::sim::SimServer* g_server = nullptr;
+
+void onSignal(int) {
+    if (g_server) g_server->stop();
+}
+
+int usage(const std::string& why) {
+    std::fprintf(stderr, "zarvo-sim: %s\n", why.c_str());
+    std::fprintf(stderr,
+                 "usage: zarvo-sim [--printer ADDRESS[:PORT][,KEY=VALUE...]]... [--serial KEY=VALUE,...]...\n"
+                 "                 [--address 127.0.0.1] [--port 9100] [--profile SPEC]\n");
     return 2;
 }
+
+// Splits the fault entries off a printer spec and builds the printer.
+std::shared_ptr<zarvo::sim::SimulatedPrinter> makePrinter(const std::string& spec, zarvo::Clock& clock,
+                                                          std::string* error) {
+    zarvo::sim::FaultPlan faults;
+    std::string profileText;
+    for (auto& raw : zarvo::SplitText(spec, ',')) {
+        std::string part = zarvo::trim(raw);
+        if (part.empty()) continue;
+        auto eq = part.find('=');
+        std::string key = eq == std::string::npos ? part : part.substr(0, eq);
+        std::string value = eq == std::string::npos ? "" : part.substr(eq + 1);
+        auto number = zarvo::parseInteger(value);
+        if (key == "silent") {
+            faults.silent = value != "0";
+        } else if (key == "delay") {
+            if (!number || *number < 0 || *number > 600000) return (*error = "bad delay '" + value + "'", nullptr);
+            faults.replyDelayMs = static_cast<int>(*number);
+        } else if (key == "drop") {
+            if (!number || *number < 0) return (*error = "bad drop '" + value + "'", nullptr);
+            faults.dropAfterBytes = static_cast<std::size_t>(*number);
+        } else {
+            profileText += (profileText.empty() ? "" : ";") + part;
+        }
+    }
+    auto profile = zarvo::sim::PrinterProfile::parse(profileText, error);
+    if (!profile) return nullptr;
+    auto printer = std::make_shared<zarvo::sim::SimulatedPrinter>(*profile, &clock);
+    printer->faults() = faults;
+    return printer;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string address = "127.0.0.1";
-    int port = 9100;
+    // A simulator started by a test ends with the test.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::vector<std::string> printers, serials;
+    std::string address = "127.0.0.1", port = "9100", profile;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--address" && i + 1 < argc) address = argv[++i];
-        else if (a == "--port" && i + 1 < argc) port = std::atoi(argv[++i]);
-        else return usage();
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--printer" && (v = value())) printers.emplace_back(v);
+        else if (a == "--serial" && (v = value())) serials.emplace_back(v);
+        else if (a == "--address" && (v = value())) address = v;
+        else if (a == "--port" && (v = value())) port = v;
+        else if (a == "--profile" && (v = value())) profile = v;
+        else return usage("unknown or incomplete argument '" + a + "'");
     }
-    in_addr addr{};
-    if (inet_pton(AF_INET, address.c_str(), &addr) != 1 || (ntohl(addr.s_addr) >> 24) != 127) {
-        std::fprintf(stderr, "zarvo-sim listens on loopback addresses (127.x.x.x) only\n");
-        return 2;
+    if (printers.empty() && serials.empty()) printers.push_back(address + ":" + port + (profile.empty() ? "" : "," + profile));
+
+    zarvo::SystemClock clock;
+    zarvo::sim::SimServer server;
+    std::vector<std::string> lines;
+    for (const auto& spec : printers) {
+        auto comma = spec.find(',');
+        std::string where = spec.substr(0, comma);
+        std::string rest = comma == std::string::npos ? "" : spec.substr(comma + 1);
+        std::string host = where;
+        long long tcpPort = 9100;
+        if (auto colon = where.find(':'); colon != std::string::npos) {
+            host = where.substr(0, colon);
+            auto p = zarvo::parseInteger(where.substr(colon + 1));
+            if (!p || *p < 0 || *p > 65535) return usage("bad port in '" + where + "'");
+            tcpPort = *p;
+        }
+        std::string error;
+        auto printer = makePrinter(rest, clock, &error);
+        if (!printer) return usage(error);
+        int bound = server.listenTcp(host, static_cast<int>(tcpPort), printer, &error);
+        if (bound < 0) {
+            std::fprintf(stderr, "zarvo-sim: %s\n", error.c_str());
+            return 1;
+        }
+        lines.push_back("tcp " + host + ":" + std::to_string(bound) + " " + printer->profile().model);
     }
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr = addr;
-    sa.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 8) != 0) {
-        std::perror("zarvo-sim");
-        return 1;
+    for (const auto& spec : serials) {
+        std::string error;
+        auto printer = makePrinter(spec, clock, &error);
+        if (!printer) return usage(error);
+        std::string path = server.openPty(printer, &error);
+        if (path.empty()) {
+            std::fprintf(stderr, "zarvo-sim: %s\n", error.c_str());
+            return 1;
+        }
+        lines.push_back("serial " + path + " " + printer->profile().model);
     }
-    std::printf("listening %s:%d\n", address.c_str(), port);
+    for (const auto& l : lines) std::printf("%s\n", l.c_str());
+    std::printf("ready\n");
     std::fflush(stdout);
-    zarvo::sim::TrafficRecorder recorder;
-    for (;;) {
-        int c = ::accept(fd, nullptr, nullptr);
-        if (c < 0) continue;
-        std::uint8_t buf[4096];
-        ssize_t n;
-        while ((n = ::read(c, buf, sizeof buf)) > 0) recorder.record(buf, static_cast<std::size_t>(n));
-        ::close(c);
-    }
+
+    g_server = &server;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    server.run();
+    return 0;
 }

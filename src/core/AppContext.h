@@ -5,6 +5,9 @@
 
 #include "catalogue/TASetFtnA.h"
 #include "catalogue/TFtnABase.h"
+#include "connection/ChannelMessages.h"
+#include "connection/PrinterChannel.h"
+#include "connection/PrinterLibrary.h"
 #include "core/AppGlobals.h"
 #include "core/Clock.h"
 #include "core/DeveloperModes.h"
@@ -44,6 +47,30 @@ public:
     LanguageLibrary languageLibrary;
     Localisation localisation{settings, languageLibrary};
     CommandLibrary commandLibrary;
+
+    // ---- printer connection ---------------------------------------------------
+    // Language texts and message boxes of the connection layer, through this context.
+    class ContextChannelMessages : public ChannelMessages {
+    public:
+        explicit ContextChannelMessages(AppContext& ctx) : ctx_(ctx) {}
+        std::string Text(const std::string& key) const override { return ctx_.Text(key); }
+        void MsgError(const std::string& text) override { ctx_.MsgError(text); }
+        void MsgPlain(const std::string& caption, const std::string& text) override { ctx_.MsgPlain(caption, text); }
+
+    private:
+        AppContext& ctx_;
+    };
+    ContextChannelMessages channelMessages{*this};
+    // The printer I/O library: main() installs SystemPrinterLibrary, tests a
+    // SimulatedPrinterLibrary, with setPrinterLibrary() before the first
+    // printer selection. Until then printer calls give prt::kNoLibrary.
+    std::unique_ptr<PrinterLibrary> printerLibrary;
+    // The one process-wide connection; its language is globals.ChannelLanguage.
+    PrinterChannel printerChannel{clock, channelMessages, &globals.ChannelLanguage};
+    void setPrinterLibrary(std::unique_ptr<PrinterLibrary> library) {
+        printerLibrary = std::move(library);
+        printerChannel.setLibrary(printerLibrary.get());
+    }
 
     // The global objects, created at program entry in this order and freed in
     // the reverse order when the main window goes away.

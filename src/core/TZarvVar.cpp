@@ -5,7 +5,7 @@
 
 namespace zarvo {
 
-TZarvVar::TZarvVar(AppContext& ctx) : ctx_(ctx) {
+TZarvVar::TZarvVar(AppContext& ctx) : devNewPrt(ctx.printerChannel), ctx_(ctx) {
     optionFile = ctx.env.filesDir() / "Option.ini";
     toolType = ctx.settings.ReadOption("ToolType");
     oemCo = ctx.settings.ReadOption("OemCo");

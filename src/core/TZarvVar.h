@@ -7,6 +7,7 @@
 #include "catalogue/ModelCatalogue.h"
 #include "catalogue/TFTNVar.h"
 #include "editions/TOemClass.h"
+#include "connection/TDevNewPrt.h"
 
 namespace zarvo {
 
@@ -37,6 +38,8 @@ public:
     TFTNVar ftnVar;                  // feature lists, built at start-up
     ProtocolLists protocolLists;     // command-language lists, built at start-up
     FeatureNumbers featureNumbers;   // FTNNo_ lists, read at start-up
+    // The connection holder of the selected printer (on the context's PrinterChannel).
+    TDevNewPrt devNewPrt;
 
     // Settles the per-user folder and system-parameter file (the edition's
     // folder when it names one, else <LOCALAPPDATA>/ZarvUtility), makes sure the

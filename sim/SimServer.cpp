@@ -1,0 +1,172 @@
+#include "sim/SimServer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace zarvo::sim {
+
+bool IsLoopbackAddress(const std::string& address) {
+    in_addr addr{};
+    return inet_pton(AF_INET, address.c_str(), &addr) == 1 && (ntohl(addr.s_addr) >> 24) == 127;
+}
+
+SimServer::~SimServer() {
+    for (auto& e : endpoints_) closeEndpoint(e);
+}
+
+void SimServer::closeEndpoint(Endpoint& e) {
+    if (e.fd >= 0) ::close(e.fd);
+    if (e.keepOpenFd >= 0) ::close(e.keepOpenFd);
+    e.fd = e.keepOpenFd = -1;
+}
+
+int SimServer::listenTcp(const std::string& address, int port, std::shared_ptr<SimulatedPrinter> printer,
+                         std::string* error) {
+    if (!IsLoopbackAddress(address)) {
+        *error = "refusing to listen on " + address + ": only loopback addresses (127.x.x.x) are allowed";
+        return -1;
+    }
+    if (port < 0 || port > 65535) {
+        *error = "bad port " + std::to_string(port);
+        return -1;
+    }
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return -1;
+    }
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
+    sa.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 16) != 0) {
+        *error = address + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    socklen_t len = sizeof sa;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    endpoints_.push_back({Endpoint::Kind::Listener, fd, -1, std::move(printer)});
+    return ntohs(sa.sin_port);
+}
+
+std::string SimServer::openPty(std::shared_ptr<SimulatedPrinter> printer, std::string* error) {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        *error = std::string("pseudo-terminal: ") + std::strerror(errno);
+        if (master >= 0) ::close(master);
+        return {};
+    }
+    char name[128];
+    if (::ptsname_r(master, name, sizeof name) != 0) {
+        *error = "pseudo-terminal has no name";
+        ::close(master);
+        return {};
+    }
+    int terminal = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal >= 0) {
+        termios t{};
+        if (::tcgetattr(terminal, &t) == 0) {
+            ::cfmakeraw(&t);
+            ::tcsetattr(terminal, TCSANOW, &t);
+        }
+    }
+    int flags = ::fcntl(master, F_GETFL);
+    ::fcntl(master, F_SETFL, flags | O_NONBLOCK);
+    printer->connect();
+    endpoints_.push_back({Endpoint::Kind::Pty, master, terminal, std::move(printer)});
+    return name;
+}
+
+void SimServer::serveInput(Endpoint& e, std::vector<Endpoint>& added) {
+    if (e.kind == Endpoint::Kind::Listener) {
+        int c = ::accept4(e.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (c < 0) return;
+        int one = 1;
+        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        // One session per printer: a new connection replaces the old one.
+        for (auto& other : endpoints_)
+            if (other.kind == Endpoint::Kind::Client && other.printer == e.printer) closeEndpoint(other);
+        for (auto& other : added)
+            if (other.printer == e.printer) closeEndpoint(other);
+        e.printer->connect();
+        added.push_back({Endpoint::Kind::Client, c, -1, e.printer});
+        return;
+    }
+    std::uint8_t buf[4096];
+    for (;;) {
+        ssize_t n = ::read(e.fd, buf, sizeof buf);
+        if (n > 0) {
+            if (!e.printer->receive(buf, static_cast<std::size_t>(n)) || e.printer->dropped()) {
+                if (e.kind == Endpoint::Kind::Client) closeEndpoint(e);
+                else e.printer->connect();  // a serial line has no connection to drop
+                return;
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (e.kind == Endpoint::Kind::Client) closeEndpoint(e);
+        return;
+    }
+}
+
+bool SimServer::flushOutput(Endpoint& e) {
+    std::uint8_t buf[4096];
+    for (;;) {
+        std::size_t n = e.printer->takeOutput(buf, sizeof buf);
+        if (n == 0) return true;
+        std::size_t done = 0;
+        while (done < n) {
+            ssize_t w = e.kind == Endpoint::Kind::Client ? ::send(e.fd, buf + done, n - done, MSG_NOSIGNAL)
+                                                         : ::write(e.fd, buf + done, n - done);
+            if (w > 0) {
+                done += static_cast<std::size_t>(w);
+                continue;
+            }
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd p{e.fd, POLLOUT, 0};
+                if (::poll(&p, 1, 1000) > 0) continue;
+            }
+            return false;  // the host went away; what is left is dropped
+        }
+    }
+}
+
+void SimServer::run() {
+    while (!stop_) {
+        std::vector<pollfd> fds;
+        int timeout = 100;
+        for (auto& e : endpoints_) {
+            fds.push_back({e.fd, POLLIN, 0});
+            if (e.kind != Endpoint::Kind::Listener) {
+                if (auto due = e.printer->msUntilNextOutput()) timeout = std::min<int>(timeout, static_cast<int>(*due));
+            }
+        }
+        int n = ::poll(fds.data(), fds.size(), timeout);
+        if (n < 0 && errno != EINTR) break;
+        std::vector<Endpoint> added;
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            Endpoint& e = endpoints_[i];
+            if (e.fd < 0) continue;
+            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) serveInput(e, added);
+            if (e.fd >= 0 && e.kind != Endpoint::Kind::Listener && !flushOutput(e) && e.kind == Endpoint::Kind::Client)
+                closeEndpoint(e);
+        }
+        for (auto& a : added) endpoints_.push_back(std::move(a));
+        std::erase_if(endpoints_, [](const Endpoint& e) { return e.fd < 0; });
+    }
+}
+
+}  // namespace zarvo::sim

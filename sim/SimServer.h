@@ -1,0 +1,52 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/SimulatedPrinter.h"
+
+namespace zarvo::sim {
+
+// Serves simulated printers over real transports: TCP listeners on loopback
+// addresses and pseudo-terminals standing in for serial ports. One thread
+// runs run(); answers are sent when the printer's clock says they are ready,
+// so a reply delay is a real delay here.
+class SimServer {
+public:
+    SimServer() = default;
+    ~SimServer();
+    SimServer(const SimServer&) = delete;
+    SimServer& operator=(const SimServer&) = delete;
+
+    // Listens on address:port (port 0: the system picks one). Only addresses
+    // in 127.0.0.0/8 are accepted. Returns the bound port, or -1 with *error.
+    int listenTcp(const std::string& address, int port, std::shared_ptr<SimulatedPrinter> printer, std::string* error);
+    // Opens a pseudo-terminal for the printer; returns the path of the
+    // terminal side a program opens as its serial device, or "" with *error.
+    std::string openPty(std::shared_ptr<SimulatedPrinter> printer, std::string* error);
+
+    // Serves until stop() (from another thread or a signal handler).
+    void run();
+    void stop() { stop_ = true; }
+
+private:
+    struct Endpoint {
+        enum class Kind { Listener, Client, Pty } kind;
+        int fd = -1;
+        int keepOpenFd = -1;  // the pty's terminal side, held so the master never sees a hang-up
+        std::shared_ptr<SimulatedPrinter> printer;
+    };
+    void serveInput(Endpoint& e, std::vector<Endpoint>& added);
+    bool flushOutput(Endpoint& e);
+    void closeEndpoint(Endpoint& e);
+
+    std::vector<Endpoint> endpoints_;
+    std::atomic<bool> stop_{false};
+};
+
+// True for a dotted IPv4 address in 127.0.0.0/8.
+bool IsLoopbackAddress(const std::string& address);
+
+}  // namespace zarvo::sim

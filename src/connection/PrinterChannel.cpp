@@ -1,0 +1,240 @@
+#include "connection/PrinterChannel.h"
+
+namespace zarvo {
+
+PrinterChannel::PrinterChannel(Clock& clock, ChannelMessages& messages, int* language)
+    : clock_(clock), messages_(messages), language_(language ? language : &ownLanguage_) {}
+
+IoLibrary PrinterChannel::languageLibrary() const {
+    switch (language()) {
+        case 0: return IoLibrary::Esc;
+        case 3: return IoLibrary::Cpcl;
+        default: return IoLibrary::Tspl;
+    }
+}
+
+PrinterHandle& PrinterChannel::handleOf(IoLibrary lib) {
+    switch (lib) {
+        case IoLibrary::Esc: return esc_;
+        case IoLibrary::Cpcl: return cpcl_;
+        case IoLibrary::Tspl: break;
+    }
+    return tspl_;
+}
+
+PrinterHandle PrinterChannel::handleOf(IoLibrary lib) const {
+    return const_cast<PrinterChannel*>(this)->handleOf(lib);
+}
+
+// ---- TSPL ---------------------------------------------------------------------
+
+int PrinterChannel::ChannelCreate(const std::string& model) {
+    tspl_ = kNullHandle;
+    if (!library_) return prt::kNoLibrary;
+    return library_->PrinterCreator(IoLibrary::Tspl, &tspl_, model);
+}
+
+int PrinterChannel::ChannelOpen(const std::string& port) {
+    const bool com = IsComPort(port);
+    // The serial port stays open between uses.
+    if (com && comOpen_) return prt::kOk;
+    if (tspl_ == kNullHandle) return prt::kNoHandle;
+    if (!library_) return prt::kNoLibrary;
+    int r = library_->PortOpen(IoLibrary::Tspl, tspl_, port);
+    if (r == prt::kAlreadyOpen) {
+        ChannelClose();
+        r = library_->PortOpen(IoLibrary::Tspl, tspl_, port);
+    }
+    if (com) comOpen_ = (r == prt::kOk);
+    return r;
+}
+
+int PrinterChannel::ChannelClose() { return ChannelCloseFor(portSetting); }
+
+int PrinterChannel::ChannelCloseFor(const std::string& port) {
+    int r = library_ ? library_->PortClose(IoLibrary::Tspl, tspl_) : prt::kNoLibrary;
+    if (IsComPort(port)) comOpen_ = false;
+    return r;
+}
+
+int PrinterChannel::ChannelWrite(const std::uint8_t* bytes, std::size_t count) {
+    if (!library_) return prt::kNoLibrary;
+    return library_->WriteData(IoLibrary::Tspl, tspl_, bytes, count);
+}
+
+int PrinterChannel::ChannelWrite(std::string_view bytes) {
+    return ChannelWrite(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+int PrinterChannel::ChannelRead(std::uint8_t* buffer, std::size_t size, std::size_t* count) {
+    if (count) *count = 0;
+    if (!library_) return prt::kNoLibrary;
+    return library_->ReadData(IoLibrary::Tspl, tspl_, buffer, size, count);
+}
+
+int PrinterChannel::ChannelReadEOF(std::uint8_t* buffer, int reserved, std::size_t max, std::uint8_t flag,
+                                   std::uint8_t terminator, std::size_t* count) {
+    if (count) *count = 0;
+    if (!library_) return prt::kNoLibrary;
+    return library_->ReadDataEOF(IoLibrary::Tspl, tspl_, buffer, reserved, max, flag, terminator, count);
+}
+
+int PrinterChannel::ChannelReadFull(std::uint8_t* buffer, std::size_t wanted, std::size_t* count, int pauseMs,
+                                    int tries) {
+    std::size_t total = 0;
+    if (count) *count = 0;
+    if (!count || (!buffer && wanted > 0)) return prt::kInvalidArgument;
+    if (tries < 1) tries = 1;
+    int r = prt::kOk;
+    while (tries > 0) {
+        std::size_t got = 0;
+        // Only the bytes still missing are asked for, so a reply longer than
+        // wanted can never run past the caller's buffer.
+        r = ChannelRead(buffer + total, wanted - total, &got);
+        if (got > wanted - total) got = wanted - total;
+        total += got;
+        if (total >= wanted) break;
+        --tries;
+        if (tries > 0) clock_.sleepMs(pauseMs);
+    }
+    *count = total;
+    return r;
+}
+
+// ---- by ChannelLanguage -----------------------------------------------------------
+
+int PrinterChannel::LangCreate(const std::string& model) {
+    IoLibrary lib = languageLibrary();
+    if (lib == IoLibrary::Tspl) return ChannelCreate(model);
+    PrinterHandle& h = handleOf(lib);
+    h = kNullHandle;
+    if (!library_) return prt::kNoLibrary;
+    return library_->PrinterCreator(lib, &h, model);
+}
+
+PrinterHandle PrinterChannel::LangHandle() const { return handleOf(languageLibrary()); }
+
+int PrinterChannel::LangDestroy() {
+    IoLibrary lib = languageLibrary();
+    if (!library_) return prt::kNoLibrary;
+    return library_->PrinterDestroy(lib, &handleOf(lib));
+}
+
+int PrinterChannel::LangOpen(const std::string& port) {
+    IoLibrary lib = languageLibrary();
+    int r;
+    if (lib == IoLibrary::Tspl) {
+        r = ChannelOpen(port);
+    } else if (handleOf(lib) == kNullHandle) {
+        r = prt::kNoHandle;
+    } else {
+        r = library_ ? library_->PortOpen(lib, handleOf(lib), port) : prt::kNoLibrary;
+    }
+    lastResult = r;
+    return r;
+}
+
+int PrinterChannel::LangClose() {
+    IoLibrary lib = languageLibrary();
+    if (lib == IoLibrary::Tspl) return ChannelClose();
+    return library_ ? library_->PortClose(lib, handleOf(lib)) : prt::kNoLibrary;
+}
+
+int PrinterChannel::LangWrite(const std::uint8_t* bytes, std::size_t count) {
+    IoLibrary lib = languageLibrary();
+    int r = library_ ? library_->WriteData(lib, handleOf(lib), bytes, count) : prt::kNoLibrary;
+    lastResult = r;
+    return r;
+}
+
+int PrinterChannel::LangWrite(std::string_view bytes) {
+    return LangWrite(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+int PrinterChannel::LangRead(std::uint8_t* buffer, std::size_t size, std::size_t* count) {
+    if (count) *count = 0;
+    IoLibrary lib = languageLibrary();
+    int r = library_ ? library_->ReadData(lib, handleOf(lib), buffer, size, count) : prt::kNoLibrary;
+    lastResult = r;
+    return r;
+}
+
+int PrinterChannel::LangReadEOF(std::uint8_t* buffer, int reserved, std::size_t max, std::uint8_t flag,
+                                std::uint8_t terminator, std::size_t* count) {
+    if (count) *count = 0;
+    IoLibrary lib = languageLibrary();
+    int r = library_ ? library_->ReadDataEOF(lib, handleOf(lib), buffer, reserved, max, flag, terminator, count)
+                     : prt::kNoLibrary;
+    lastResult = r;
+    return r;
+}
+
+// ---- routines ---------------------------------------------------------------------
+
+bool PrinterChannel::OpenWithMessage() {
+    int r = LangOpen(portSetting);
+    lastResult = r;
+    if (r == prt::kOk || r == prt::kAlreadyOpen) return true;
+    messages_.MsgError(ResultText(messages_, "_Err_OpenPort", r));
+    return false;
+}
+
+bool PrinterChannel::OpenOnce() {
+    if (openOnce_) return true;
+    int r = LangOpen(portSetting);
+    openOnce_ = true;
+    if (r == prt::kOk) return true;
+    messages_.MsgError(ResultText(messages_, "_Err_OpenPort", r));
+    return false;
+}
+
+void PrinterChannel::CloseOnce() {
+    if (!openOnce_) return;
+    LangClose();
+    openOnce_ = false;
+}
+
+void PrinterChannel::CloseAndRelease() {
+    LangClose();
+    LangDestroy();
+}
+
+// ---- caller-owned handles -----------------------------------------------------------
+
+int PrinterChannel::HandleCreate(PrinterHandle* handle, const std::string& model) {
+    if (!handle) return prt::kInvalidArgument;
+    *handle = kNullHandle;
+    if (!library_) return prt::kNoLibrary;
+    return library_->PrinterCreator(IoLibrary::Tspl, handle, model);
+}
+
+int PrinterChannel::HandleOpen(PrinterHandle handle, const std::string& port) {
+    if (handle == kNullHandle) return prt::kNoHandle;
+    if (!library_) return prt::kNoLibrary;
+    int r = library_->PortOpen(IoLibrary::Tspl, handle, port);
+    if (r == prt::kAlreadyOpen) {
+        HandleClose(handle);
+        r = library_->PortOpen(IoLibrary::Tspl, handle, port);
+    }
+    return r;
+}
+
+int PrinterChannel::HandleClose(PrinterHandle handle) {
+    return library_ ? library_->PortClose(IoLibrary::Tspl, handle) : prt::kNoLibrary;
+}
+
+int PrinterChannel::HandleWrite(PrinterHandle handle, const std::uint8_t* bytes, std::size_t count) {
+    return library_ ? library_->WriteData(IoLibrary::Tspl, handle, bytes, count) : prt::kNoLibrary;
+}
+
+int PrinterChannel::HandleRead(PrinterHandle handle, std::uint8_t* buffer, std::size_t size, std::size_t* count) {
+    if (count) *count = 0;
+    return library_ ? library_->ReadData(IoLibrary::Tspl, handle, buffer, size, count) : prt::kNoLibrary;
+}
+
+int PrinterChannel::HandleDestroy(PrinterHandle handle) {
+    PrinterHandle copy = handle;
+    return library_ ? library_->PrinterDestroy(IoLibrary::Tspl, &copy) : prt::kNoLibrary;
+}
+
+}  // namespace zarvo

@@ -1,0 +1,122 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "connection/ChannelMessages.h"
+#include "connection/PrinterLibrary.h"
+#include "core/Clock.h"
+
+namespace zarvo {
+
+// The one process-wide connection to the selected printer: the handles of the
+// three I/O libraries and the rules for opening, closing, writing and reading.
+// Nothing here throws or locks; every operation returns a prt:: result code.
+// Used on the UI thread, and by the one sender thread of a file or font
+// download while that transfer runs.
+class PrinterChannel {
+public:
+    // `language` is the variable that holds ChannelLanguage (AppGlobals owns
+    // it in the program); when null the channel keeps its own.
+    PrinterChannel(Clock& clock, ChannelMessages& messages, int* language = nullptr);
+
+    // The library every call goes through; null until installed (calls then
+    // give prt::kNoLibrary). Install it before the first printer selection.
+    void setLibrary(PrinterLibrary* library) { library_ = library; }
+    PrinterLibrary* library() const { return library_; }
+    ChannelMessages& messages() const { return messages_; }
+    Clock& clock() const { return clock_; }
+
+    // ChannelLanguage: 0 ESC, 1 TSPL, 3 CPCL, 4 ZPL, 5 EPL. 0 picks the ESC
+    // library, 3 the CPCL library, every other value the TSPL library.
+    int language() const { return *language_; }
+    void setLanguage(int code) { *language_ = code; }
+    IoLibrary languageLibrary() const;
+
+    // The selected printer's port setting ("USB" at load).
+    std::string portSetting = "USB";
+    // Result of the latest open, write or read through a Lang… operation (the
+    // key/value protocol stores its results here too).
+    int lastResult = 0;
+    // Byte count of the latest language or version check read.
+    std::size_t lastReadCount = 0;
+
+    PrinterHandle tsplHandle() const { return tspl_; }
+    PrinterHandle cpclHandle() const { return cpcl_; }
+    PrinterHandle escHandle() const { return esc_; }
+    bool comOpen() const { return comOpen_; }
+    bool openOnce() const { return openOnce_; }
+
+    // ---- the TSPL library --------------------------------------------------
+    // Null handle, then PrinterCreator(&handle, model).
+    int ChannelCreate(const std::string& model);
+    // A serial port believed open gives 0 at once; a null handle gives -6;
+    // result 5 closes and opens once more. See the .cpp for the order.
+    int ChannelOpen(const std::string& port);
+    // PortClose; clears the COM-open flag when the channel's port setting
+    // (ChannelCloseFor: `port`) names a COM port.
+    int ChannelClose();
+    int ChannelCloseFor(const std::string& port);
+    int ChannelWrite(const std::uint8_t* bytes, std::size_t count);
+    int ChannelWrite(std::string_view bytes);
+    int ChannelRead(std::uint8_t* buffer, std::size_t size, std::size_t* count);
+    int ChannelReadEOF(std::uint8_t* buffer, int reserved, std::size_t max, std::uint8_t flag, std::uint8_t terminator,
+                       std::size_t* count);
+    // Reads until `wanted` bytes came or `tries` reads were made (at least
+    // one), pausing `pauseMs` between reads. Never places more than `wanted`
+    // bytes. *count = bytes placed; returns the last read's result.
+    int ChannelReadFull(std::uint8_t* buffer, std::size_t wanted, std::size_t* count, int pauseMs, int tries);
+
+    // ---- the library chosen by ChannelLanguage ----------------------------
+    int LangCreate(const std::string& model);
+    PrinterHandle LangHandle() const;
+    int LangDestroy();
+    int LangOpen(const std::string& port);
+    int LangClose();
+    int LangWrite(const std::uint8_t* bytes, std::size_t count);
+    int LangWrite(std::string_view bytes);
+    int LangRead(std::uint8_t* buffer, std::size_t size, std::size_t* count);
+    int LangReadEOF(std::uint8_t* buffer, int reserved, std::size_t max, std::uint8_t flag, std::uint8_t terminator,
+                    std::size_t* count);
+
+    // ---- connection routines ---------------------------------------------
+    // LangOpen(portSetting) into lastResult; 0 or 5 → true; otherwise an error
+    // box "<_Err_OpenPort>:<n>" and false.
+    bool OpenWithMessage();
+    // Opens once until CloseOnce; any non-zero result (5 too) shows the error
+    // box and gives false. The open-once flag is set either way.
+    bool OpenOnce();
+    void CloseOnce();
+    // LangClose, then LangDestroy. The handle stays usable: the port can be
+    // opened again without a new LangCreate.
+    void CloseAndRelease();
+
+    // ---- a caller-owned TSPL handle (worker threads) ------------------------
+    int HandleCreate(PrinterHandle* handle, const std::string& model);
+    int HandleOpen(PrinterHandle handle, const std::string& port);
+    int HandleClose(PrinterHandle handle);
+    int HandleWrite(PrinterHandle handle, const std::uint8_t* bytes, std::size_t count);
+    int HandleRead(PrinterHandle handle, std::uint8_t* buffer, std::size_t size, std::size_t* count);
+    int HandleDestroy(PrinterHandle handle);
+
+private:
+    PrinterHandle& handleOf(IoLibrary lib);
+    PrinterHandle handleOf(IoLibrary lib) const;
+
+    Clock& clock_;
+    ChannelMessages& messages_;
+    int ownLanguage_ = 0;
+    int* language_;
+    PrinterLibrary* library_ = nullptr;
+    PrinterHandle tspl_ = kNullHandle;
+    PrinterHandle cpcl_ = kNullHandle;
+    PrinterHandle esc_ = kNullHandle;
+    bool comOpen_ = false;
+    bool openOnce_ = false;
+};
+
+// True when a port setting names a serial port (contains "COM").
+inline bool IsComPort(std::string_view port) { return port.find("COM") != std::string_view::npos; }
+
+}  // namespace zarvo

@@ -1,0 +1,103 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "connection/PrinterLibrary.h"
+
+namespace zarvo {
+
+class PrinterChannel;
+
+// A key of the key-number protocol: a number, or (for one setting) a quoted
+// key name.
+struct KeyId {
+    int number = -1;
+    std::string name;  // set when the key is addressed by name
+    bool isName() const { return number < 0; }
+};
+
+// Object form of the printer I/O calls for the selected printer, handed around
+// by windows that want an object. The library is found through the channel
+// at each call. The base class forwards nothing (its I/O slots give -6); the
+// three subclasses forward to their library with the stored handle.
+class TDevBasePrt {
+public:
+    TDevBasePrt(PrinterChannel& channel, int language);
+    virtual ~TDevBasePrt() = default;
+    TDevBasePrt(const TDevBasePrt&) = delete;
+    TDevBasePrt& operator=(const TDevBasePrt&) = delete;
+
+    std::string model;        // the selected printer's base model name
+    std::string mappedModel;  // the model name as mapped for the libraries
+    const int language;       // 0 ESC, 1 TSPL, 3 CPCL
+    PrinterHandle handle = kNullHandle;
+
+    // Head of every key/value command: ESC FS "& V1 ".
+    const std::string prefix{"\x1B\x1C& V1 ", 7};
+    const std::string lineEnd = "\r\n";
+    const std::string getVerb = "getkey";
+    const std::string setVerb = "setkey";
+    const std::vector<KeyId> keyNumbers;
+    const std::vector<std::string> commandNames;
+    const int noHandleResult = prt::kNoHandle;
+    // The printer-language key, read by the test-print window.
+    static constexpr int kPrinterLanguageKey = 312;
+
+    // Slot 1: kept for the object layout; nothing implements or calls it.
+    virtual int Create(const std::string& /*model*/) { return prt::kOk; }
+    // Slot 2.
+    void SetHandle(PrinterHandle h) { handle = h; }
+    // Slots 3 to 7.
+    virtual int PortClose() { return noHandleResult; }
+    virtual int PortOpen(const std::string& /*portSetting*/) { return noHandleResult; }
+    virtual int WriteData(const std::uint8_t* /*bytes*/, std::size_t /*count*/) { return noHandleResult; }
+    virtual int ReadData(std::uint8_t* /*buffer*/, std::size_t /*size*/, std::size_t* count) {
+        if (count) *count = 0;
+        return noHandleResult;
+    }
+    virtual int ReadDataEOF(std::uint8_t* /*buffer*/, int /*reserved*/, std::size_t /*max*/, std::uint8_t /*flag*/,
+                            std::uint8_t /*terminator*/, std::size_t* count) {
+        if (count) *count = 0;
+        return noHandleResult;
+    }
+
+protected:
+    PrinterChannel& channel_;
+};
+
+// Forwards every slot to library `lib`.
+class TDevLibraryPrt : public TDevBasePrt {
+public:
+    TDevLibraryPrt(PrinterChannel& channel, int language, IoLibrary lib) : TDevBasePrt(channel, language), lib_(lib) {}
+    int PortClose() override;
+    int PortOpen(const std::string& portSetting) override;
+    int WriteData(const std::uint8_t* bytes, std::size_t count) override;
+    int ReadData(std::uint8_t* buffer, std::size_t size, std::size_t* count) override;
+    int ReadDataEOF(std::uint8_t* buffer, int reserved, std::size_t max, std::uint8_t flag, std::uint8_t terminator,
+                    std::size_t* count) override;
+
+protected:
+    PrinterLibrary* library() const;
+    IoLibrary lib_;
+};
+
+class TDevBaseEscPrt : public TDevLibraryPrt {
+public:
+    explicit TDevBaseEscPrt(PrinterChannel& channel) : TDevLibraryPrt(channel, 0, IoLibrary::Esc) {}
+};
+
+class TDevBaseCpclPrt : public TDevLibraryPrt {
+public:
+    explicit TDevBaseCpclPrt(PrinterChannel& channel) : TDevLibraryPrt(channel, 3, IoLibrary::Cpcl) {}
+};
+
+// The TSPL object also retries once after "already open" (close, open again).
+class TDevBaseTsplTscPrt : public TDevLibraryPrt {
+public:
+    explicit TDevBaseTsplTscPrt(PrinterChannel& channel) : TDevLibraryPrt(channel, 1, IoLibrary::Tspl) {}
+    int PortOpen(const std::string& portSetting) override;
+};
+
+}  // namespace zarvo

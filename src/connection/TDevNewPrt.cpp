@@ -1,0 +1,64 @@
+#include "connection/TDevNewPrt.h"
+
+#include "connection/PrinterChannel.h"
+
+namespace zarvo {
+
+TDevNewPrt::TDevNewPrt(PrinterChannel& channel)
+    : channel_(channel), connection_(std::make_unique<TDevBaseTsplTscPrt>(channel)) {}
+
+void TDevNewPrt::SelectLanguage(int code) {
+    connection_.reset();
+    switch (code) {
+        case 0: connection_ = std::make_unique<TDevBaseEscPrt>(channel_); break;
+        case 3: connection_ = std::make_unique<TDevBaseCpclPrt>(channel_); break;
+        default: connection_ = std::make_unique<TDevBaseTsplTscPrt>(channel_); break;
+    }
+}
+
+int TDevNewPrt::PortKindCode(const std::string& text) {
+    if (text == "USB") return 1;
+    if (text == "COM") return 2;
+    if (text == "LPT") return 3;
+    if (text == "NET") return 4;
+    return 0;
+}
+
+bool TDevNewPrt::OpenConnection(bool showBox, std::string* message) {
+    if (opened != 0) return true;
+    int r = connection_->PortOpen(portSetting);
+    lastResult = r;
+    if (r != prt::kOk) {
+        std::string text = ResultText(channel_.messages(), "_Err_OpenPort", r);
+        if (message) *message = text;
+        if (showBox) channel_.messages().MsgError(text);
+        return false;
+    }
+    opened = -1;
+    return true;
+}
+
+void TDevNewPrt::CloseConnection() {
+    if (opened == 0) return;
+    connection_->PortClose();
+    opened = 0;
+}
+
+void TDevNewPrt::DrainInput() {
+    for (int i = 0; i < kDrainLimit; ++i) {
+        std::uint8_t byte = 0;
+        std::size_t got = 0;
+        if (connection_->ReadData(&byte, 1, &got) != prt::kOk || got == 0) return;
+    }
+}
+
+int TDevNewPrt::SendDo(bool openAndClose, const std::string& name) {
+    if (openAndClose && !OpenConnection(true)) return -1;
+    const TDevBasePrt& c = *connection_;
+    std::string command = c.prefix + "do " + name + c.lineEnd;
+    int r = connection_->WriteData(reinterpret_cast<const std::uint8_t*>(command.data()), command.size());
+    if (openAndClose) CloseConnection();
+    return r == prt::kOk ? 0 : -1;
+}
+
+}  // namespace zarvo

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "core/AppContext.h"
+#include "sim/SimulatedPrinterLibrary.h"
+#include "support/RecordingUiPort.h"
+#include "support/TestEnv.h"
+
+namespace zarvo {
+namespace {
+
+// The context wires the channel to ChannelLanguage, its message boxes and the
+// installed library, and TZarvVar's holder to the same channel.
+TEST(AppContextConnection, ChannelAndHolderUseTheInstalledLibrary) {
+    test::TestEnv env(false);
+    test::RecordingUiPort ui;
+    ManualClock clock;
+    AppContext ctx(env.env(), ui, clock);
+    ctx.zarvVar = std::make_unique<TZarvVar>(ctx);
+
+    EXPECT_EQ(ctx.printerChannel.ChannelCreate("Kittiwake"), prt::kNoLibrary);
+    auto library = std::make_unique<sim::SimulatedPrinterLibrary>();
+    auto printer = library->attach("NET,127.0.0.5", std::make_shared<sim::SimulatedPrinter>());
+    ctx.setPrinterLibrary(std::move(library));
+
+    ctx.globals.ChannelLanguage = 3;
+    EXPECT_EQ(ctx.printerChannel.languageLibrary(), IoLibrary::Cpcl);
+    ASSERT_EQ(ctx.printerChannel.LangCreate("Kittiwake"), 0);
+    ctx.printerChannel.portSetting = "NET,127.0.0.5";
+    TDevNewPrt& holder = ctx.zarvVar->devNewPrt;
+    holder.SelectLanguage(ctx.globals.ChannelLanguage);
+    holder.connection().SetHandle(ctx.printerChannel.LangHandle());
+    holder.portSetting = "NET,127.0.0.5";
+    ASSERT_TRUE(holder.OpenConnection(true));
+    EXPECT_EQ(holder.SendDo(false, "\"save_param_zone\""), 0);
+    holder.CloseConnection();
+    EXPECT_EQ(printer->traffic().received(), "\x1B\x1C& V1 do \"save_param_zone\"\r\n");
+
+    ctx.printerChannel.portSetting = "NET,127.0.0.6";
+    EXPECT_FALSE(ctx.printerChannel.OpenWithMessage());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Error);
+    EXPECT_EQ(ui.boxes[0].text, ":3");  // no language file in this folder: the text part is empty
+}
+
+}  // namespace
+}  // namespace zarvo
