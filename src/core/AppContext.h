@@ -21,6 +21,7 @@
 #include "core/TGlobalVar.h"
 #include "core/TZarvVar.h"
 #include "core/UiPort.h"
+#include "protocol/ChannelTransport.h"
 #include "protocol/CommandLibrary.h"
 
 namespace zarvo {
@@ -67,6 +68,8 @@ public:
     std::unique_ptr<PrinterLibrary> printerLibrary;
     // The one process-wide connection; its language is globals.ChannelLanguage.
     PrinterChannel printerChannel{clock, channelMessages, &globals.ChannelLanguage};
+    // The key/value protocol's view of the same connection.
+    ChannelTransport channelTransport{printerChannel};
     void setPrinterLibrary(std::unique_ptr<PrinterLibrary> library) {
         printerLibrary = std::move(library);
         printerChannel.setLibrary(printerLibrary.get());
