@@ -1,6 +1,9 @@
 // zarvo-utility: the label printer service utility.
 #include <QApplication>
 
+#include "connection/PortAliases.h"
+#include "connection/PortDiscovery.h"
+#include "connection/SystemPrinterLibrary.h"
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/ProgramEntry.h"
@@ -8,13 +11,16 @@
 #include "printers/ui/T_frmMain_Label.h"
 
 int main(int argc, char** argv) {
-    zarvo::AppGlobals initial;  // unit initialisation values
     QApplication app(argc, argv);
     zarvo::QtUiPort ui;
     zarvo::SystemClock clock;
     zarvo::AppContext ctx(zarvo::PlatformEnv::fromProcess(), ui, clock);
-    ctx.globals = initial;
     for (int i = 0; i < argc; ++i) ctx.args.emplace_back(argv[i]);
+
+    // Real transports; serial and parallel devices keep stable COMn/LPTn names.
+    auto aliases = std::make_shared<zarvo::PortAliasFile>(ctx.env.filesDir() / "PortAliases.ini");
+    ctx.setPrinterLibrary(std::make_unique<zarvo::SystemPrinterLibrary>(aliases));
+    ctx.portEnumerator = std::make_unique<zarvo::SystemPortEnumerator>(*aliases);
 
     zarvo::StartGlobals(ctx);
     int rc = 0;

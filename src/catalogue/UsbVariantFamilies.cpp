@@ -2,6 +2,7 @@
 
 #include "catalogue/ModelLists.h"
 #include "catalogue/ModelNames.h"
+#include "catalogue/TFtnABase.h"
 #include "catalogue/UsbIdentifiers.h"
 #include "core/TextFiles.h"
 
@@ -10,13 +11,13 @@ namespace zarvo {
 using namespace zarvo::models;
 namespace ids = zarvo::usbids;
 
-bool UsbVariantFamily::Accepts(const std::string& text) const {
+bool UsbFamilyRow::Accepts(const std::string& text) const {
     for (const char* id : identifiers)
         if (containsIgnoreCase(text, id)) return true;
     return false;
 }
 
-std::vector<UsbVariantFamily> UsbVariantFamilies() {
+std::vector<UsbFamilyRow> UsbVariantFamilies() {
     using lists::JoinModelList;
     return {
         {"Lapwing-A", 1, JoinModelList({kZM300}), kZM300A, ids::kZM300A, {ids::kZM300A, ids::kZM300A2}},
@@ -49,6 +50,23 @@ UsbFamilyIdentifiers FamilyIdentifiersFor(const std::string& printerName) {
         }
     }
     return out;
+}
+
+UsbIdentificationCatalogue UsbCatalogueFor(const TFtnABase& feature, const std::string& printerName) {
+    UsbIdentificationCatalogue c;
+    c.usbIdentifiedModels = lists::kUsbIdentifiedList;
+    for (const UsbFamilyRow& row : UsbVariantFamilies()) {
+        std::string pairs;
+        for (const char* id : row.identifiers) pairs += (pairs.empty() ? "" : ",") + std::string(id);
+        c.families.push_back({row.models, [row](const std::string& id) { return row.Accepts(id); },
+                              row.variantName, row.identifierText, pairs, row.group});
+    }
+    c.generalMatcher = [&feature, printerName](const std::string& id, bool lastDevice) -> std::optional<UsbMatch> {
+        FeatureUsbMatch m = feature.UsbMatch(printerName, id, lastDevice);
+        if (!m.matched) return std::nullopt;
+        return UsbMatch{m.model, m.vidPid};
+    };
+    return c;
 }
 
 } // namespace zarvo

@@ -3,12 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "connection/PortDiscovery.h"
+
 namespace zarvo {
 
-// A USB variant family: a printer entered under one of `models` is the
-// internal model `variantName` when an attached device's identifier text
-// contains one of `identifiers`.
-struct UsbVariantFamily {
+class TFtnABase;
+
+// A row of the USB variant family table: a printer entered under one of
+// `models` is the internal model `variantName` when an attached device's
+// identifier text contains one of `identifiers`.
+struct UsbFamilyRow {
     const char* name;
     int group;                        // 1 or 2: which check-file key lists its identifiers
     std::string models;               // comma list of entry names
@@ -19,7 +23,11 @@ struct UsbVariantFamily {
 };
 
 // The families in their fixed trial order.
-std::vector<UsbVariantFamily> UsbVariantFamilies();
+std::vector<UsbFamilyRow> UsbVariantFamilies();
+
+// The model data USB identification works from: the identified models, the
+// families in their order, and the selected feature object's own matcher.
+UsbIdentificationCatalogue UsbCatalogueFor(const TFtnABase& feature, const std::string& printerName);
 
 struct UsbFamilyMatch {
     std::string family;

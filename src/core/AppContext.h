@@ -7,6 +7,7 @@
 #include "catalogue/TFtnABase.h"
 #include "connection/ChannelMessages.h"
 #include "connection/PrinterChannel.h"
+#include "connection/PortDiscovery.h"
 #include "connection/PrinterLibrary.h"
 #include "core/AppGlobals.h"
 #include "core/Clock.h"
@@ -68,6 +69,8 @@ public:
     std::unique_ptr<PrinterLibrary> printerLibrary;
     // The one process-wide connection; its language is globals.ChannelLanguage.
     PrinterChannel printerChannel{clock, channelMessages, &globals.ChannelLanguage};
+    // Lists the system's serial and parallel ports (the printer dialog).
+    std::unique_ptr<PortEnumerator> portEnumerator;
     // The key/value protocol's view of the same connection.
     ChannelTransport channelTransport{printerChannel};
     void setPrinterLibrary(std::unique_ptr<PrinterLibrary> library) {

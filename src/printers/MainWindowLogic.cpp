@@ -9,6 +9,8 @@
 #include "catalogue/ModelLists.h"
 #include "editions/Editions.h"
 #include "printers/ModelResolution.h"
+#include "catalogue/UsbVariantFamilies.h"
+#include "connection/PortDiscovery.h"
 
 namespace zarvo {
 
@@ -120,6 +122,18 @@ void MainWindowLogic::FormShow() {
         switchLanguage(choice->id);
     }
 
+    // 16: the printer library can create a handle for the mapped library models.
+    if (ctx_.printerLibrary) {
+        PrinterLibrary& library = *ctx_.printerLibrary;
+        std::string failure = PrinterLibraryCheck(ctx_, [&library](const std::string& model) {
+            PrinterHandle handle{};
+            int r = library.PrinterCreator(IoLibrary::Tspl, &handle, model);
+            if (r == 0) library.PrinterDestroy(IoLibrary::Tspl, &handle);
+            return r;
+        });
+        if (!failure.empty()) ctx_.MsgInfo(failure + "(ERRNO:20200628_101601)");
+    }
+
     // 17-18.
     if (ctx_.IsDebugMode()) ctx_.MsgInfo("Test_LangID:" + g.LanguageId + "," + g.LanguageName);
     view_.refreshSelection();
@@ -224,7 +238,7 @@ void MainWindowLogic::applySelection(const PrinterEntry& e) {
     AppGlobals& g = ctx_.globals;
     // 2-3: the model the program works with, told to the command library and
     // to the feature object.
-    ResolvedModel m = ResolveModel(ctx_, e, typedVidPid_, usbIdentifier_);
+    ResolvedModel m = ResolveModel(ctx_, e, typedVidPid_, [this](const std::string& n) { return identifyUsb(n); });
     g.PrtDefName = m.defName;
     g.PrtBasName = m.basName;
     vidPidText_ = m.vidPidText;
@@ -238,10 +252,43 @@ void MainWindowLogic::applySelection(const PrinterEntry& e) {
                                            ctx_.commandLibrary, *ctx_.featureSetter, g.PrtBasName, kLibraryModel);
     // 5: permissions and model switches.
     RecomputePermissions(ctx_);
-    // 6: the port.
+    // 6: the port, told to the connection holder.
     g.CurrentPort = e.portParameter;
+    ctx_.printerChannel.portSetting = g.CurrentPort;
+    TDevNewPrt* holder = ctx_.zarvVar ? &ctx_.zarvVar->devNewPrt : nullptr;
+    if (holder) {
+        holder->portKindText = e.portType;
+        holder->portKindCode = TDevNewPrt::PortKindCode(e.portType);
+    }
+    // 7: the printer library handle.
+    if (int r = ctx_.printerChannel.ChannelCreate(kLibraryModel); r != 0)
+        ctx_.MsgError(ctx_.Text("_Err_CreatePrinter") + ":" + std::to_string(r));
     // 8: the function buttons.
     gateFunctions();
+    // 9: the connection object of the command language.
+    if (holder) {
+        holder->SelectLanguage(g.ChannelLanguage);
+        holder->connection().model = g.PrtBasName;
+        holder->connection().mappedModel = g.CurrentMapModel;
+        holder->portSetting = g.CurrentPort;
+        holder->connection().SetHandle(ctx_.printerChannel.LangHandle());
+    }
+}
+
+std::vector<std::string> MainWindowLogic::listPorts(const std::string& kind) {
+    if (!ctx_.portEnumerator) return {};
+    return ListPorts(kind, *ctx_.portEnumerator, ctx_.channelMessages);
+}
+
+std::optional<UsbModelMatch> MainWindowLogic::identifyUsb(const std::string& name) {
+    lastUsbMessage_.clear();
+    if (!ctx_.printerLibrary) return std::nullopt;
+    UsbIdentification id =
+        IdentifyUsbPrinter(name, UsbCatalogueFor(*ctx_.currentFeature, name), *ctx_.printerLibrary,
+                           ctx_.env.programDir, ctx_.clock, ctx_.channelMessages);
+    lastUsbMessage_ = id.matched ? std::string() : id.message;
+    if (!id.matched) return std::nullopt;
+    return UsbModelMatch{id.variantName, id.identifierText};
 }
 
 void MainWindowLogic::reportFailure(const IoResult& r) {

@@ -6,6 +6,7 @@
 #include "core/LanguageList.h"
 #include "editions/TOemClass.h"
 #include "printers/FunctionGating.h"
+#include "printers/FunctionRunner.h"
 #include "printers/ModelResolution.h"
 #include "printers/MainWindowView.h"
 #include "printers/PrinterListStore.h"
@@ -38,6 +39,12 @@ public:
     }
     // A click or key in the list: row -1 means empty space.
     void selectPrinter(int row);
+    // The selection again (before every function), from the list's selection.
+    void reselect() { selectPrinter(selected_ ? static_cast<int>(*selected_) : -1); }
+    // With nothing selected the remembered entry is selected again.
+    void reselectIfNothingSelected() {
+        if (!selected_) selectPrinter(-1);
+    }
     bool deleteEnabled() const { return store_.entries().size() > 1; }
     // Asks, removes the selected entry, selects its successor. False when
     // cancelled or failed (the failure is shown).
@@ -79,11 +86,18 @@ public:
     const TOemClass& edition() const;
     // A VID/PID typed into the system options panel (tried at the next selection).
     void setTypedVidPid(const std::string& text) { typedVidPid_ = text; }
-    // How attached USB printers are identified (the connection layer plugs in here).
-    void setUsbIdentifier(UsbModelIdentifier identifier) { usbIdentifier_ = std::move(identifier); }
+    // Matches the attached USB devices against a printer name (recording the
+    // outcome in its check file); nullopt when no device matched.
+    std::optional<UsbModelMatch> identifyUsb(const std::string& name);
+    // The message of the last USB identification that found no match.
+    const std::string& lastUsbMessage() const { return lastUsbMessage_; }
+    void setProtocolTypeText(std::string text) { protocolTypeText_ = std::move(text); view_.refreshFunctions(); }
     std::string vidPidList() const { return vidPidList_; }
     std::string text(const std::string& key) const;
     AppContext& context() { return ctx_; }
+    FunctionRunner& functions() { return functions_; }
+    // The system's serial or parallel ports, for the printer dialog.
+    std::vector<std::string> listPorts(const std::string& kind);
     // Developer menu: shows the entry's name and the resolved base model.
     void showResolvedNames();
     // Text shown in txtProtocolType.
@@ -113,8 +127,9 @@ private:
     std::string vidPidText_;
     std::string vidPidList_;
     std::string typedVidPid_;
-    UsbModelIdentifier usbIdentifier_;
+    std::string lastUsbMessage_;
     TOemClass plainEdition_;
+    FunctionRunner functions_{ctx_, *this};
 };
 
 } // namespace zarvo

@@ -5,6 +5,7 @@
 
 #include "core/AppContext.h"
 #include "core/Clock.h"
+#include "sim/SimulatedPrinterLibrary.h"
 #include "support/RecordingUiPort.h"
 #include "support/TestEnv.h"
 
@@ -21,6 +22,10 @@ struct AppFixture {
         ctx = std::make_unique<AppContext>(env.env(), ui, clock);
         ctx->args = std::move(args);
         ctx->settings.setFilesDir(env.files());
+        // Printers live in memory: attach them to port settings through `printers`.
+        auto library = std::make_unique<sim::SimulatedPrinterLibrary>();
+        printers = library.get();
+        ctx->setPrinterLibrary(std::move(library));
         return *ctx;
     }
 
@@ -28,6 +33,7 @@ struct AppFixture {
     RecordingUiPort ui;
     ManualClock clock;
     std::unique_ptr<AppContext> ctx;
+    sim::SimulatedPrinterLibrary* printers = nullptr;
 };
 
 } // namespace zarvo::test

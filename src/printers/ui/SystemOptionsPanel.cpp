@@ -87,6 +87,8 @@ void SystemOptionsPanel::buildRows() {
     btnSetToolLangOrOther->setGeometry(0, 0, kValueWidth / 2 - 3, kRowHeight + 6);
     btnGetToolLangOrOther = named<QPushButton>(pnlSetOrOther, "btnGetToolLangOrOther");
     btnGetToolLangOrOther->setGeometry(kValueWidth / 2 + 3, 0, kValueWidth / 2 - 3, kRowHeight + 6);
+    connect(btnGetProtocolType, &QPushButton::clicked, this, [this] { logic_.functions().ReadProtocolType(); });
+    connect(btnVpidMg, &QPushButton::clicked, this, [this] { logic_.functions().ReadProtocolType(); });
     connect(btnSetToolLangOrOther, &QPushButton::clicked, this, &SystemOptionsPanel::btnSetToolLangOrOtherClick);
     connect(btnGetToolLangOrOther, &QPushButton::clicked, this, &SystemOptionsPanel::btnGetToolLangOrOtherClick);
 

@@ -59,7 +59,8 @@ T_frmMain_Label::T_frmMain_Label(AppContext& ctx, QWidget* parent)
     layoutWindow();
     logic_.FormCreate();
     // The printer dialog lives as long as the main window and is reused.
-    setPortServices({}, {});
+    setPortServices([this](const std::string& kind) { return logic_.listPorts(kind); },
+                    [this](const std::string& port) { logic_.functions().DialogConnectionTest(port); });
 }
 
 void T_frmMain_Label::setPortServices(PortLister ports, ConnectionTester tester) {
@@ -98,6 +99,7 @@ void T_frmMain_Label::buildControls() {
     connect(btnAddPrinter, &QPushButton::clicked, this, &T_frmMain_Label::btnAddPrinterClick);
     connect(btnModifyPrinter, &QPushButton::clicked, this, &T_frmMain_Label::btnModifyPrinterClick);
     connect(btnDeletePrinter, &QPushButton::clicked, this, &T_frmMain_Label::btnDeletePrinterClick);
+    connect(btnConnectTest, &QPushButton::clicked, this, [this] { logic_.functions().ConnectionTest(); });
 
     scrollboxA = named<QFrame>(this, "scrollboxA");
     sbtnFunction = named<QToolButton>(scrollboxA, "sbtnFunction");
@@ -119,6 +121,12 @@ void T_frmMain_Label::buildControls() {
         b->resize(kFunctionButtonWidth, kFunctionButtonHeight);
         b->hide();
         functionButtons_[name] = b;
+    }
+    for (const char* name : {"btnPrintConfigInfo", "btnStartLearn", "btnContinueLenrn", "btnNoPaperLightLearn",
+                             "btnHavePaperLightLearn", "btnFrontLearn", "btnModelTest", "btnFactorySetting"}) {
+        std::string button = name;
+        connect(functionButtons_.at(button), &QPushButton::clicked, this,
+                [this, button] { logic_.functions().RunCommandButton(button); });
     }
     sboxSysPara = new SystemOptionsPanel(logic_, this);
     sboxSysPara->hide();

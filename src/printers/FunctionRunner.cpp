@@ -1,0 +1,258 @@
+#include "printers/FunctionRunner.h"
+
+#include "catalogue/ModelCatalogue.h"
+#include "catalogue/ModelLists.h"
+#include "catalogue/UsbIdentifiers.h"
+#include "connection/PortDiscovery.h"
+#include "core/AppContext.h"
+#include "printers/MainWindowLogic.h"
+#include "protocol/KeyValueProtocol.h"
+#include "protocol/PrinterLanguage.h"
+#include "protocol/ProtocolFlavour.h"
+
+namespace zarvo {
+
+namespace {
+constexpr std::string_view kSelfTest = "SELFTEST\r\n";
+constexpr std::string_view kEscTestPrintList{"\x1D\x28\x41\x02\x00\x00\x01", 7};
+constexpr std::string_view kEscTestPrint{"\x1D\x28\x41\x02\x00\x00\x02", 7};
+constexpr std::string_view kLearn = "ZZZLEARN\r\n";
+constexpr std::string_view kDensityTest = "ZZZDENSITYTST\r\n";
+constexpr std::string_view kModuleTestOther{"\x1B\x1B\x04", 3};
+constexpr std::string_view kModuleTest{"\x12\x56", 2};
+constexpr std::string_view kFactoryCurlew{"\x1B\x1B\x20", 3};
+constexpr std::string_view kFactoryEsc{"\x1B\x21\x52", 3};
+// The front learning command, kept as hexadecimal text and sent as bytes.
+constexpr const char* kFrontCommandHex = "5A 5A 5A 46 52 4F 4E 54 0d 0a";
+
+std::string HexTextToBytes(const std::string& hex) {
+    std::string out;
+    for (const std::string& part : SplitText(hex, ' ')) {
+        if (part.empty()) continue;
+        out.push_back(static_cast<char>(std::stoi(part, nullptr, 16)));
+    }
+    return out;
+}
+}  // namespace
+
+FunctionRunner::FunctionRunner(AppContext& ctx, MainWindowLogic& main) : ctx_(ctx), main_(main) {}
+
+std::string FunctionRunner::catalogue(const std::string& key) const { return CatalogueList(ctx_.settings, key); }
+std::string FunctionRunner::text(const std::string& key) const { return ctx_.Text(key); }
+
+int FunctionRunner::send(std::string_view bytes) { return ctx_.printerChannel.ChannelWrite(bytes); }
+
+bool FunctionRunner::PrinterCheck() {
+    main_.reselect();
+    const AppGlobals& g = ctx_.globals;
+    if (InNameList(g.PrtDefName, lists::kNoCheckList)) return true;
+    if (!ctx_.zarvVar || !ctx_.zarvVar->featureNumbers.Has("FTNNo_ReadPrtBasicInfo_0", g.PrtBasName)) return true;
+    if (main_.identifyUsb(g.PrtDefName)) return true;
+    if (!main_.lastUsbMessage().empty()) ctx_.MsgInfo(main_.lastUsbMessage());
+    return false;
+}
+
+bool FunctionRunner::OpenPort() {
+    int r = ctx_.printerChannel.ChannelOpen(ctx_.globals.CurrentPort);
+    if (r == 0 || r == 5) return true;
+    ctx_.MsgError(text("_Err_OpenPort") + ":" + std::to_string(r));
+    return false;
+}
+
+void FunctionRunner::ClosePort() { ctx_.printerChannel.ChannelClose(); }
+
+void FunctionRunner::ReadProtocolFlavour(KeyValueProtocol& kv) {
+    AppGlobals& g = ctx_.globals;
+    g.ProtocolFlavour = ChooseProtocolFlavour(kv, g.PrtDefName, {lists::kVersionQueryList, lists::kKeyFlavourList},
+                                              g.ProtocolFlavour);
+}
+
+void FunctionRunner::ReadLanguage(KeyValueProtocol& kv, const std::string& firstMarker,
+                                  const std::string& secondMarker) {
+    AppGlobals& g = ctx_.globals;
+    g.ChannelLanguage = kLangTspl;
+    main_.setProtocolTypeText(ProtocolTypeName(g.ChannelLanguage) + firstMarker);
+    LanguageDetectionLists lists;
+    if (ctx_.zarvVar) {
+        const ProtocolLists& p = ctx_.zarvVar->protocolLists;
+        lists.languages = {p.cpcl, p.tspl, p.esc, p.zpl};
+    }
+    lists.haveTwoProtocol = catalogue("HaveTwoProtocol");
+    lists.gds = catalogue("GDS");
+    g.ChannelLanguage = DetectPrinterLanguage(kv, g.PrtBasName, g.ProtocolFlavour, lists).code;
+    main_.setProtocolTypeText(ProtocolTypeName(g.ChannelLanguage) + secondMarker);
+    if (ctx_.IsDebugMode()) ctx_.MsgInfo("Test:ProtocolType:" + std::to_string(g.ChannelLanguage));
+}
+
+void FunctionRunner::ConnectionTest() {
+    main_.reselectIfNothingSelected();
+    int r = ctx_.printerChannel.ChannelOpen(ctx_.globals.CurrentPort);
+    if (r == 0)
+        ctx_.MsgInfo(text("_ConnectOK"));
+    else
+        ctx_.MsgError(text("_Err_OpenPort") + ":" + std::to_string(r));
+    ClosePort();
+}
+
+void FunctionRunner::DialogConnectionTest(const std::string& port) {
+    PrinterChannel& channel = ctx_.printerChannel;
+    if (int r = channel.ChannelCreate("Kittiwake"); r != 0) {
+        ctx_.MsgError(text("_Err_CreatePrinter") + ":" + std::to_string(r));
+        return;
+    }
+    if (int r = channel.ChannelOpen(port); r != 0)
+        ctx_.MsgError(text("_Err_OpenPort") + ":" + std::to_string(r));
+    else
+        ctx_.MsgInfo(text("_ConnectOK"));
+    channel.ChannelCloseFor(port);
+}
+
+void FunctionRunner::ReadProtocolType() {
+    OpenPort();
+    KeyValueProtocol kv(ctx_.channelTransport, ctx_.clock, ctx_.globals.KeyAccessMode);
+    ReadLanguage(kv, ",ProtocolType(03_01)", ",ProtocolType(03_02)");
+    ClosePort();
+}
+
+void FunctionRunner::RunCommandButton(const std::string& button) {
+    if (!PrinterCheck()) return;
+    OpenPort();  // a failure is reported; the sequence still goes on
+    KeyValueProtocol kv(ctx_.channelTransport, ctx_.clock, ctx_.globals.KeyAccessMode);
+    ReadProtocolFlavour(kv);
+    ReadLanguage(kv, ",ProtocolType(02_01)", ",ProtocolType(02_02)");
+    if (button == "btnPrintConfigInfo") printConfiguration(kv);
+    else if (button == "btnStartLearn") startLearn(kv);
+    else if (button == "btnContinueLenrn") continuousLearn(kv);
+    else if (button == "btnNoPaperLightLearn") {
+        if (ctx_.MsgConfirm(text("FormMain_Label_NoPaperLightLearnTip"))) kv.DoCmd("rec_nopaper_learn");
+    } else if (button == "btnHavePaperLightLearn") {
+        if (ctx_.MsgConfirm(text("FormMain_Label_PaperLightLearnTip"))) kv.DoCmd("rec_paper_learn");
+    } else if (button == "btnFrontLearn") frontLearn(kv);
+    else if (button == "btnModelTest") modelTest(kv);
+    else if (button == "btnFactorySetting") factorySetting(kv);
+    ClosePort();
+}
+
+void FunctionRunner::printConfiguration(KeyValueProtocol& kv) {
+    const AppGlobals& g = ctx_.globals;
+    const std::string& def = g.PrtDefName;
+    const std::string& bas = g.PrtBasName;
+    if (g.Permission("0301000001") == 2 || InNameList(def, lists::kSelfTestList)) {
+        send(kSelfTest);
+    } else if (InNameList(def, catalogue("Egret_PrintSelf")) || InNameList(bas, catalogue("Egret_PrintSelf")) ||
+               InListNameComma(bas, catalogue("GDS"))) {
+        kv.DoCmd("configguration_page");
+    } else if (g.ChannelLanguage == kLangEsc && InNameList(bas, catalogue("Curlew_ParameterSetting"))) {
+        send(kEscTestPrintList);
+    } else if (g.ChannelLanguage != kLangEsc) {
+        if (int r = send(kSelfTest); r != 0) ctx_.MsgError(text("_Err_OpenPort") + ":" + std::to_string(r));
+    } else {
+        send(kEscTestPrint);
+    }
+}
+
+void FunctionRunner::startLearn(KeyValueProtocol& kv) {
+    const AppGlobals& g = ctx_.globals;
+    const std::string& def = g.PrtDefName;
+    const std::string& bas = g.PrtBasName;
+    static const std::uint8_t kLabel[] = {0x02};
+    if (g.ProtocolFlavour != 1) {
+        if (InNameList(def, lists::kKeyFlavourList) && g.ProtocolFlavour == 2) {
+            kv.DoCmdBlock("locat_learn", kLabel);
+        } else {
+            kv.SetVal("media_sensor", "gap");
+            kv.DoCmd("locat_learn");
+        }
+        return;
+    }
+    if (InNameList(def, catalogue("Egret_AutoLearn")) || InNameList(bas, catalogue("Egret_AutoLearn")) ||
+        InListNameComma(bas, catalogue("GDS")))
+        kv.DoCmd("calibrate_sensor");
+    else if (InListNameComma(bas, lists::kContinuousPaper2List))
+        kv.DoCmd("locat_learn");
+    else if (InListNameComma(bas, lists::kContinuousPaperList))
+        kv.DoCmdBlock("locat_learn", kLabel);
+    else
+        send(kLearn);
+}
+
+void FunctionRunner::continuousLearn(KeyValueProtocol& kv) {
+    const AppGlobals& g = ctx_.globals;
+    const bool keyFlavourModel = InNameList(g.PrtDefName, lists::kKeyFlavourList);
+    if (keyFlavourModel && g.ProtocolFlavour == 1) {
+        ctx_.MsgPlain("", text("_Error_4"));
+        return;
+    }
+    auto ask = [&] { return ctx_.MsgConfirm(replaceAll(text("_continueLearnTip"), "{0}", "\r\n")); };
+    static const std::uint8_t kContinuous[] = {0x00};
+    if (InListNameComma(g.PrtBasName, lists::kContinuousPaperList) || (keyFlavourModel && g.ProtocolFlavour == 2)) {
+        if (ask()) kv.DoCmdBlock("locat_learn", kContinuous);
+    } else if (InListNameComma(g.PrtBasName, lists::kContinuousPaper2List)) {
+        if (ask()) kv.DoCmd("locat_learn");
+    }
+}
+
+void FunctionRunner::frontLearn(KeyValueProtocol& kv) {
+    const AppGlobals& g = ctx_.globals;
+    const std::string& def = g.PrtDefName;
+    const std::string& bas = g.PrtBasName;
+    const bool ask = InNameList(bas, lists::kFrontQuestionList) || InNameList(def, lists::kFrontQuestionList) ||
+                     InNameList(bas, lists::kBluetoothFrontList) || g.Permission("0302000001") == 1;
+    if (ask && !ctx_.MsgConfirm(replaceAll(text("Lang_All_00210090_11"), "{0}", "\r\n"))) return;
+    auto frontCommand = [&] {
+        send(HexTextToBytes(kFrontCommandHex));
+        std::uint8_t reply[256];
+        std::size_t n = 0;
+        ctx_.clock.sleepMs(100);
+        ctx_.printerChannel.ChannelRead(reply, sizeof reply, &n);
+    };
+    if (InNameList(def, lists::kFrontValueList)) kv.GetVal("front_ad");
+    else if (InNameList(def, lists::kFrontSensorList)) kv.DoCmd("front_sns_learn");
+    else if (InNameList(bas, lists::kFrontCommandList)) frontCommand();
+    else if (InNameList(bas, lists::kFront2List) || InNameList(def, lists::kFront2List)) {
+        if (ctx_.printerLibrary &&
+            UsbIdOfSelectedPrinter(*ctx_.printerLibrary).find(usbids::kHardwareFamilyPrefix) != std::string::npos)
+            kv.GetVal("front_ad");
+        else
+            frontCommand();
+    } else if (InNameList(bas, lists::kFront3List)) kv.GetVal("front_ad");
+    else if (InNameList(bas, lists::kFrontLearnList)) kv.DoCmd("front_learn");
+    else if (InNameList(def, lists::kKeyFlavourList) && g.ProtocolFlavour == 2) kv.DoCmd("front_sns_learn");
+    else kv.GetVal("front_ad");
+    ctx_.MsgInfo(text("Lang_All_00210379_11"));
+}
+
+void FunctionRunner::modelTest(KeyValueProtocol& kv) {
+    const AppGlobals& g = ctx_.globals;
+    if (InListNameComma(g.PrtBasName, catalogue("GDS"))) kv.DoCmd("tph_test_page");
+    else if (g.ChannelLanguage == kLangTspl) send(kDensityTest);
+    else if (InListNameComma(g.PrtBasName, catalogue("ModelPrintOtherCMD"))) send(kModuleTestOther);
+    else send(kModuleTest);
+}
+
+void FunctionRunner::factorySetting(KeyValueProtocol& kv) {
+    const AppGlobals& g = ctx_.globals;
+    const std::string& def = g.PrtDefName;
+    const std::string& bas = g.PrtBasName;
+    if (!ctx_.MsgConfirm(text("FormMain_Label_MSGRestore"))) return;
+    if (g.Permission("0304000001") == 1 || InNameList(def, catalogue("Egret_FactorySetting")) ||
+        InNameList(bas, catalogue("Egret_FactorySetting")) || InListNameComma(bas, lists::kFactoryCommandList)) {
+        kv.DoCmd("factory_default");
+    } else if (InListNameComma(bas, catalogue("GDS"))) {
+        if (g.ProtocolFlavour == 2) {
+            kv.DoCmd(g.FactoryMode ? "unlock_para" : "factory_default");
+            kv.DoCmd("clr_param_zone");
+            const char zone = g.FactoryMode ? '\x00' : '\x01';
+            ctx_.printerChannel.LangWrite(std::string_view(&zone, 1));
+            if (g.FactoryMode) kv.DoCmd("reset_printer");
+        } else {
+            kv.DoCmd("factory_default");
+        }
+    } else if (InListNameComma(bas, catalogue("Curlew_ParameterSetting")) && g.ChannelLanguage == kLangEsc) {
+        send(kFactoryCurlew);
+    } else {
+        send(kFactoryEsc);
+    }
+}
+
+} // namespace zarvo

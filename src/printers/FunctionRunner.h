@@ -1,0 +1,57 @@
+#pragma once
+#include <string>
+
+namespace zarvo {
+
+class AppContext;
+class KeyValueProtocol;
+class MainWindowLogic;
+
+// What a function button does before its window takes over, and the command
+// buttons' own command sequences: the printer check, opening the port,
+// reading the protocol flavour and the command language, the connection test.
+// Every sequence leaves the port closed.
+class FunctionRunner {
+public:
+    FunctionRunner(AppContext& ctx, MainWindowLogic& main);
+
+    // Selects the printer again and, for the models that need it, matches the
+    // attached USB device; a failed match shows its message.
+    bool PrinterCheck();
+    // ChannelOpen with CurrentPort; 0 and 5 count as success, anything else
+    // is shown as "<_Err_OpenPort>:<n>".
+    bool OpenPort();
+    void ClosePort();
+    // Sets ProtocolFlavour from "version" / "printer_version" for the models
+    // that answer them.
+    void ReadProtocolFlavour(KeyValueProtocol& kv);
+    // Sets ChannelLanguage from the printer, showing the two step markers.
+    void ReadLanguage(KeyValueProtocol& kv, const std::string& firstMarker, const std::string& secondMarker);
+
+    // btnConnectTest of the main window.
+    void ConnectionTest();
+    // The printer dialog's test of the port setting being edited.
+    void DialogConnectionTest(const std::string& portParameter);
+    // btnGetProtocolType of the system options panel.
+    void ReadProtocolType();
+    // The shared handler of the command buttons (btnPrintConfigInfo,
+    // btnStartLearn, btnContinueLenrn, btnNoPaperLightLearn,
+    // btnHavePaperLightLearn, btnFrontLearn, btnModelTest, btnFactorySetting).
+    void RunCommandButton(const std::string& button);
+
+private:
+    void printConfiguration(KeyValueProtocol& kv);
+    void startLearn(KeyValueProtocol& kv);
+    void continuousLearn(KeyValueProtocol& kv);
+    void frontLearn(KeyValueProtocol& kv);
+    void modelTest(KeyValueProtocol& kv);
+    void factorySetting(KeyValueProtocol& kv);
+    int send(std::string_view bytes);
+    std::string catalogue(const std::string& key) const;
+    std::string text(const std::string& key) const;
+
+    AppContext& ctx_;
+    MainWindowLogic& main_;
+};
+
+} // namespace zarvo
