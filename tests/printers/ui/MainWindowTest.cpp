@@ -106,3 +106,24 @@ TEST(MainWindow, AddPrinterThroughTheDialog) {
     EXPECT_EQ(list->topLevelItem(1)->text(2).toStdString(), "NET,127.0.0.9");
     EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
 }
+
+TEST(MainWindow, FunctionButtonsFillTheTwoColumnGrid) {
+    AppFixture f;
+    f.env.write("files/PrinterList.txt", "Zarvo ZL-100|USB|USB||\r\n");
+    AppContext& ctx = f.make({"p"});
+    StartGlobals(ctx);
+    T_frmMain_Label window(ctx);
+    window.show();
+    const int w = T_frmMain_Label::kFunctionButtonWidth, h = T_frmMain_Label::kFunctionButtonHeight;
+    QPushButton* learn = window.functionButton("btnStartLearn");
+    ASSERT_TRUE(learn->isVisible());
+    EXPECT_EQ(learn->pos(), QPoint(2 * 33 + w, (h + 19) + 25)) << "second column of the second row";
+    EXPECT_EQ(window.functionButton("btnPrinterInformation")->pos(), QPoint(33, 25));
+    EXPECT_FALSE(window.functionButton("btnRfidSet")->isVisible());
+    auto* panel = child<QWidget>(window, "gpbFunction");
+    EXPECT_EQ(panel->height(), 3 * (h + 19) + 30);
+    auto* quit = child<QPushButton>(window, "btnQuit");
+    EXPECT_EQ(quit->y(), panel->geometry().bottom() + 1 + 10);
+    EXPECT_EQ(window.width(), 2 * panel->x() + panel->width());
+    EXPECT_FALSE(child<QPushButton>(window, "btnMore")->isVisible());
+}
