@@ -100,6 +100,11 @@ std::shared_ptr<SimulatedPrinter> SimulatedPrinterLibrary::attach(const std::str
     return printer;
 }
 
+std::shared_ptr<SimulatedPrinter> SimulatedPrinterLibrary::attach(const std::string& portSetting,
+                                                                  PrinterProfile profile, Clock* clock) {
+    return attach(portSetting, std::make_shared<SimulatedPrinter>(std::move(profile), clock));
+}
+
 void SimulatedPrinterLibrary::detach(const std::string& portSetting) {
     std::string key = keyOf(portSetting);
     std::lock_guard lock(state_->mutex);

@@ -24,6 +24,10 @@ public:
     // appear in the device list; "USB" opens the first attached one).
     // Returns the printer. Throws std::invalid_argument for a bad setting.
     std::shared_ptr<SimulatedPrinter> attach(const std::string& portSetting, std::shared_ptr<SimulatedPrinter> printer);
+    // A new printer of that profile behind the port; `clock` times its
+    // delayed answers (null: always at once).
+    std::shared_ptr<SimulatedPrinter> attach(const std::string& portSetting, PrinterProfile profile,
+                                             Clock* clock = nullptr);
     void detach(const std::string& portSetting);
     // A non-printer USB device in the device list.
     void addUsbDevice(std::uint16_t vid, std::uint16_t pid, std::string description = "USB device");

@@ -14,9 +14,9 @@ namespace {
 using test::SimTransport;
 
 struct BlockFixture {
-    explicit BlockFixture(int language = kLangTspl) : printer(sim::KeyValueProfile::ParameterBlockOnly(language)) {}
+    explicit BlockFixture(int language = kLangTspl) : printer(sim::PrinterProfile::ParameterBlockOnly(language)) {}
     ManualClock clock;
-    sim::KeyValuePrinter printer;
+    sim::SimulatedPrinter printer;
     SimTransport transport{printer, clock};
     std::vector<std::string> errors;
     ProtocolMessages messages{[](const std::string& key) { return "<" + key + ">"; },
@@ -64,7 +64,7 @@ TEST(ParameterBlockRead, BadBlocksAreNeverHandedBack) {
              f.printer.faults().blockFirstPiece = 200;
              f.printer.faults().blockGapReads = 4;
          }, BlockReadStatus::ReadFailed},
-        {"request of the other language", [](BlockFixture& f) { f.printer.profile().commandLanguage = kLangEsc; },
+        {"request of the other language", [](BlockFixture& f) { f.printer.profile().language = kLangEsc; },
          BlockReadStatus::ReadFailed},
     };
     for (const auto& row : rows) {
