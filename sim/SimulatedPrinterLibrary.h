@@ -34,12 +34,10 @@ public:
     // Makes PortOpen of that port fail with `result` (0 clears).
     void failOpen(const std::string& portSetting, int result);
 
-    int GetVidPid(char* buffer, std::size_t size) override;
-    int DevInfo_UsbDevCount() override;
-    int DevInfo_UsbDevInfo_VidPid(int index, std::string* description, std::size_t* length, std::uint8_t* identifier,
-                                  std::size_t identifierSize) override;
-
     struct State;  // shared with the transport factory
+
+protected:
+    std::vector<UsbListEntry> usbDevices() override;
 
 private:
     explicit SimulatedPrinterLibrary(std::shared_ptr<State> state);

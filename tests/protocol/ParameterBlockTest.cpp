@@ -97,7 +97,7 @@ TEST(ParameterBlockRead, OpenAndWriteFailuresGiveTheirTexts) {
     EXPECT_EQ(f.transport.calls, (std::vector<std::string>{"ChannelOpen(USB)"}));
 
     BlockFixture g;
-    g.transport.openResult = kResultAlreadyOpen;
+    g.transport.openResult = prt::kAlreadyOpen;
     g.transport.failWrite = 1;
     EXPECT_EQ(g.transfer.ReadParameterBlock(block, kLangTspl), "<_Err_WriteData>");
     EXPECT_EQ(g.transport.calls.back(), "ChannelClose");

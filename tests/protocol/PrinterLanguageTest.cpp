@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "editions/Editions.h"
 #include "protocol/PrinterLanguage.h"
 #include "protocol/ProtocolFlavour.h"
 #include "tests/protocol/SimTransport.h"
@@ -45,9 +46,9 @@ TEST(PrinterLanguageLists, FixedLanguageAndEditionModes) {
     EXPECT_EQ(FixedPrinterLanguage("NOWHERE", lists), kLangTspl);
     EXPECT_EQ(FixedPrinterLanguage("c1", lists), kLangTspl);  // names are case-sensitive
 
-    EXPECT_EQ(CombineLanguageList(",A,", 2, ",B,"), ",B,");
-    EXPECT_EQ(CombineLanguageList(",A,", 3, ",B,"), ",A,,,B,");
-    EXPECT_EQ(CombineLanguageList(",A,", 1, ",B,"), ",A,");
+    EXPECT_EQ(ApplyListMode(2, ",A,", ",B,"), ",B,");
+    EXPECT_EQ(ApplyListMode(3, ",A,", ",B,"), ",A,,,B,");
+    EXPECT_EQ(ApplyListMode(1, ",A,", ",B,"), ",A,");
 }
 
 const LanguageDetectionLists kLists{{",C1,", ",T1,", ",E1,", ",Z1,"}, ",DUO,GDS1,", ",GDS1,"};

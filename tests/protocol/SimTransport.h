@@ -69,7 +69,7 @@ public:
         count = total;
         return r;
     }
-    std::string PortSetting() const override { return port; }
+    std::string PortSettingText() const override { return port; }
     void SetLastResult(int result) override { lastResult = result; }
     int LastResult() const override { return lastResult; }
     void SetLastReadCount(int count) override { lastReadCount = count; }
