@@ -23,6 +23,7 @@
 #include "core/UiPort.h"
 #include "protocol/ChannelTransport.h"
 #include "protocol/CommandLibrary.h"
+#include "protocol/KeyValueProtocol.h"
 
 namespace zarvo {
 
@@ -70,6 +71,9 @@ public:
     PrinterChannel printerChannel{clock, channelMessages, &globals.ChannelLanguage};
     // The key/value protocol's view of the same connection.
     ChannelTransport channelTransport{printerChannel};
+    // The key/value protocol on that connection; its texts go out in the
+    // code page of the system language.
+    KeyValueProtocol keyValue{channelTransport, clock};
     void setPrinterLibrary(std::unique_ptr<PrinterLibrary> library) {
         printerLibrary = std::move(library);
         printerChannel.setLibrary(printerLibrary.get());

@@ -15,6 +15,7 @@
 #include "protocol/PrinterLanguage.h"
 #include "protocol/ProtocolFlavour.h"
 #include "sim/SimulatedPrinterLibrary.h"
+#include "support/DeviceTimings.h"
 #include "support/RecordingUiPort.h"
 #include "support/SimProcess.h"
 
@@ -23,21 +24,10 @@ namespace {
 
 using namespace std::string_literals;
 
-// Short device waits keep the tests quick; they stay real waits.
-LibraryTimings testTimings() {
-    LibraryTimings t;
-    t.connectTimeoutMs = 2000;
-    t.writeTimeoutMs = 2000;
-    t.firstByteWaitMs = 200;
-    t.interByteGapMs = 50;
-    t.replyTimeoutMs = 500;
-    return t;
-}
-
 // SystemPrinterLibrary + PrinterChannel + ChannelTransport + KeyValueProtocol,
 // as the program puts them together.
 struct TcpStack {
-    SystemPrinterLibrary library{std::make_shared<FixedPortAliases>(), testTimings()};
+    SystemPrinterLibrary library{std::make_shared<FixedPortAliases>(), test::ShortDeviceTimings()};
     SystemClock clock;
     test::RecordingUiPort ui;
     UiChannelMessages messages{ui, [](const std::string& k) { return k; }};

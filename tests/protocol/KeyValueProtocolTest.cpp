@@ -17,16 +17,7 @@ using test::SimTransport;
 
 const std::string P = "\x1B\x1C\x26\x20\x56\x31\x20"s;  // head of every key/value command
 
-std::string hex(const std::string& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty()) out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+std::string hex(const std::string& bytes) { return sim::HexBytes(bytes); }
 
 // A printer that answers both flavours, so one table can drive every operation.
 sim::PrinterProfile tableProfile() {
