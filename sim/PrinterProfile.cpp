@@ -247,8 +247,10 @@ std::optional<PrinterSpec> PrinterSpec::parse(std::string_view text, std::string
     for (const auto& part : specParts(text)) {
         auto eq = part.find('=');
         std::string key = trim(part.substr(0, eq));
-        std::string value = eq == std::string::npos ? "" : trim(part.substr(eq + 1));
-        if (eq != std::string::npos && applyFault(spec.faults, key, value, &why)) {
+        const bool bare = eq == std::string::npos;
+        const bool flag = key == "silent" || key == "badmarker" || key == "badsum";
+        std::string value = bare ? "1" : trim(part.substr(eq + 1));  // a bare flag name switches it on
+        if ((!bare || flag) && applyFault(spec.faults, key, value, &why)) {
             if (!why.empty()) return std::nullopt;
             continue;
         }

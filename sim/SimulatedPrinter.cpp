@@ -290,6 +290,16 @@ void SimulatedPrinter::noteUnknown(std::string_view bytes) {
     }
 }
 
+void SimulatedPrinter::noteBlockRead() {
+    std::lock_guard lock(mutex_);
+    ++blockReads_;
+}
+
+void SimulatedPrinter::noteBlockWrite(bool accepted) {
+    std::lock_guard lock(mutex_);
+    ++(accepted ? blockWrites_ : rejectedBlockWrites_);
+}
+
 std::vector<std::string> SimulatedPrinter::commandLog() const {
     std::lock_guard lock(mutex_);
     return log_;

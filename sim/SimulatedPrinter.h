@@ -125,8 +125,8 @@ public:
     void noteKeyFrame(ReceivedKeyFrame frame);
     void noteCommand(std::string description);  // any other command (one journal line)
     void noteUnknown(std::string_view bytes);
-    void noteBlockRead() { ++blockReads_; }
-    void noteBlockWrite(bool accepted) { ++(accepted ? blockWrites_ : rejectedBlockWrites_); }
+    void noteBlockRead();
+    void noteBlockWrite(bool accepted);
 
     // Every byte received, in order.
     std::string received() const { return traffic_.received(); }

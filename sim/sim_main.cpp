@@ -41,7 +41,11 @@ int usage(const std::string& why) {
     std::fprintf(stderr, "zarvo-sim: %s\n", why.c_str());
     std::fprintf(stderr,
                  "usage: zarvo-sim [--printer ADDRESS[:PORT][,KEY=VALUE...]]... [--serial KEY=VALUE,...]...\n"
-                 "                 [--address 127.0.0.1] [--port 9100] [--profile SPEC]\n");
+                 "                 [--address 127.0.0.1] [--port 9100] [--profile SPEC]\n"
+                 "  KEY=VALUE: profile=tspl-flavour1|flavour2|two-language|block-only|cpcl|esc, model=, sn=,\n"
+                 "             flavour=1|2, language=0..5, vid=HEX, pid=HEX, ram=, flash=, set.NAME=VALUE,\n"
+                 "             silent=1, delay=MS, drop=N, badmarker=1, badsum=1, split=N, splitdelay=MS,\n"
+                 "             splitgap=READS, oversize=N\n");
     return 2;
 }
 

@@ -128,7 +128,11 @@ TEST(PrinterSpec, ProfilesAndFaultsByName) {
     EXPECT_EQ(f.blockGapReads, 3);
     EXPECT_EQ(f.blockGapMs, 40);
     EXPECT_EQ(f.oversizeReplyBy, 7u);
-    for (const char* bad : {"delay=-1", "split=300", "drop=x", "profile=nosuch", "oversize=1e3"}) {
+    auto bareFlag = PrinterSpec::parse("flavour2,silent", &error);
+    ASSERT_TRUE(bareFlag) << error;
+    EXPECT_TRUE(bareFlag->faults.silent);
+    EXPECT_EQ(bareFlag->profile.flavour, 2);
+    for (const char* bad : {"delay=-1", "delay", "split=300", "drop=x", "profile=nosuch", "oversize=1e3"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(PrinterSpec::parse(bad, &error));
         EXPECT_FALSE(error.empty());
