@@ -9,25 +9,83 @@
 
 namespace zarvo::sim {
 
-// What a simulated printer is: its model, how it speaks, what it holds.
+// A numbered setting of a key-number printer.
+struct KeySetting {
+    std::string value;      // the stored bytes
+    std::size_t width = 0;  // bytes the printer answers (value padded with zeros or cut); 0 = the value's length
+};
+
+// What a simulated printer is: its model, how it speaks, what it holds. One
+// description serves the in-process printers of the tests and the printers
+// zarvo-sim serves on loopback.
+//
+// A default-constructed profile is the text-flavour TSPL label printer
+// (TsplFlavour1).
 struct PrinterProfile {
-    std::string model = "Kittiwake";
+    PrinterProfile();
+
+    std::string model;
     int flavour = 1;    // key/value protocol: 1 text commands, 2 key-number frames
     int language = 1;   // command language: 0 ESC, 1 TSPL, 3 CPCL, 4 ZPL, 5 EPL
-    std::string serialNumber = "ZS20240001";
-    std::map<std::string, std::string> settings;        // key/value settings by name
-    std::array<std::uint8_t, 256> parameterBlock{};     // settings block of older models
+    std::string serialNumber = "ZS20240001";  // "ZZZGETSN" and getval "serial_no" (unless a setting says otherwise)
+
+    bool answersTextCommands = true;  // getval / setval / do
+    bool answersKeyFrames = false;    // getkey / setkey
+    // Named settings ("version", "printer_version", "ppl", "control_codes", …),
+    // read with getval and written with setval.
+    std::map<std::string, std::string> settings;
+    // Numbered keys with their widths (flavour 2).
+    std::map<std::uint16_t, KeySetting> keys;
+    // Reply bytes of the actions that answer (e.g. a counter read with "do").
+    std::map<std::string, std::string> actionReplies;
+    // Appended to every getval answer.
+    std::string textReplyTail = std::string(1, '\0');
+
+    // The 256-byte block, kept only by older printers; requested with
+    // "ZZZCR" LF / written after "ZZZCW " by TSPL printers, with DC2 "b" /
+    // DC2 "c" by printers of any other language.
+    bool hasParameterBlock = false;
+    std::array<std::uint8_t, 256> parameterBlock{};
+    // Two-language printers answer 1B 1B 08 with their current language byte.
+    bool answersLanguageQuery = false;
+    // Answer to "ZZZGETVERSION" CR LF: 3 or 4 bytes; empty = no answer.
+    std::string versionAnswer;
+    // Answer to "ZZZFRONT" CR LF (front sensor learning); empty = no answer.
+    std::string frontAnswer = "FRONT:OK\r\n";
+    // Answers to other raw text lines (the line without its CR LF).
+    std::map<std::string, std::string> lineReplies;
+
     std::size_t ramCapacity = 1024 * 1024;
     std::size_t flashCapacity = 4 * 1024 * 1024;
     std::uint16_t usbVid = 0x3A5C;
     std::uint16_t usbPid = 0x0101;
 
-    // Built-in profiles by name: "tspl" (the default), "cpcl", "esc", "keyframes".
+    // A flavour-1 (text command) TSPL label printer.
+    static PrinterProfile TsplFlavour1();
+    // A flavour-2 (key-number) TSPL printer.
+    static PrinterProfile Flavour2();
+    // A flavour-1 printer that can print in two languages; `current` is the
+    // one it is set to (CPCL unless told).
+    static PrinterProfile TwoLanguage(int current = 3);
+    // An older printer that keeps its settings only in the parameter block
+    // and answers nothing else.
+    static PrinterProfile ParameterBlockOnly(int language = 1);
+
+    // Built-in profiles by name: "tspl-flavour1" (also "tspl", "default" and
+    // ""), "flavour2" (also "keyframes"), "two-language", "block-only",
+    // "cpcl", "esc".
     static std::optional<PrinterProfile> named(std::string_view name);
     // "name" or "name;key=value;…" or "key=value;…" (separators ';' or ',').
     // Keys: profile, model, flavour, language, sn, ram, flash, vid, pid
     // (hexadecimal), set.<setting>. nullopt and *error on a bad part.
     static std::optional<PrinterProfile> parse(std::string_view text, std::string* error = nullptr);
 };
+
+// The 16-bit sum of bytes 0 to 253 of a parameter block, and the block with
+// that sum stored in bytes 254 (low) and 255 (high). The simulator keeps its
+// own copy of this arithmetic on purpose: it checks the utility's bytes
+// instead of trusting the utility's code.
+std::uint16_t SimBlockChecksum(const std::array<std::uint8_t, 256>& block);
+void SealSimBlock(std::array<std::uint8_t, 256>& block);
 
 }  // namespace zarvo::sim

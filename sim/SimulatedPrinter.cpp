@@ -3,33 +3,40 @@
 #include <algorithm>
 #include <cstring>
 
-#include "connection/PrinterLibrary.h"
+#include "sim/ProtocolHandlers.h"
 
 namespace zarvo::sim {
 
 namespace {
-// Input nobody claims is dropped; a printer prints it or ignores it. This
-// bounds what an unterminated command can make the printer hold.
+// Input a handler keeps waiting for is dropped past this size; a printer
+// prints it or ignores it. This bounds what an unterminated command can make
+// the printer hold.
 constexpr std::size_t kMaxHeldInput = 1024 * 1024;
+
+bool printable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
+
+std::string describeAction(const ReceivedAction& a) {
+    std::string entry = "do " + a.name;
+    for (const auto& argument : a.arguments) entry += " " + argument;
+    if (!a.data.empty()) entry += " [" + HexBytes(a.data) + "]";
+    return entry;
+}
 }  // namespace
 
-CommandHandler::Match SerialNumberHandler::handle(SimulatedPrinter& printer, std::string_view input) {
-    constexpr std::string_view query = "ZZZGETSN";
-    std::size_t n = std::min(input.size(), query.size());
-    if (input.substr(0, n) != query.substr(0, n)) return {};
-    if (input.size() <= query.size()) return {Outcome::NeedMore, 0};
-    std::size_t end = query.size();
-    if (input[end] == '\r') {
-        if (input.size() == end + 1) return {Outcome::NeedMore, 0};
-        ++end;
+std::string HexBytes(std::string_view bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (!out.empty()) out += ' ';
+        out += digits[c >> 4];
+        out += digits[c & 15];
     }
-    if (input[end] != '\n') return {};
-    printer.reply(printer.profile().serialNumber + "\r\n");
-    return {Outcome::Handled, end + 1};
+    return out;
 }
 
-SimulatedPrinter::SimulatedPrinter(PrinterProfile profile, Clock* clock) : profile_(std::move(profile)), clock_(clock) {
-    handlers_.push_back(std::make_shared<SerialNumberHandler>());
+SimulatedPrinter::SimulatedPrinter(PrinterProfile profile, Clock* clock)
+    : profile_(std::move(profile)), factory_(profile_), clock_(clock) {
+    for (auto& h : BuiltInHandlers()) handlers_.push_back(std::move(h));
 }
 
 void SimulatedPrinter::addHandler(std::shared_ptr<CommandHandler> handler) {
@@ -43,6 +50,7 @@ void SimulatedPrinter::connect() {
     output_.clear();
     receivedThisConnection_ = 0;
     dropped_ = false;
+    openActionLog_.reset();
     ++connections_;
 }
 
@@ -54,6 +62,10 @@ bool SimulatedPrinter::dropped() const {
 std::size_t SimulatedPrinter::connections() const {
     std::lock_guard lock(mutex_);
     return connections_;
+}
+
+bool SimulatedPrinter::receive(std::string_view bytes) {
+    return receive(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 bool SimulatedPrinter::receive(const std::uint8_t* data, std::size_t size) {
@@ -91,22 +103,97 @@ void SimulatedPrinter::parse() {
         }
         if (handled) continue;
         if (needMore && input_.size() < kMaxHeldInput) return;
-        // Nobody's: drop one line (or everything when there is no line end).
-        auto nl = input_.find('\n');
-        input_.erase(0, nl == std::string::npos ? input_.size() : nl + 1);
+        if (!consumeUnclaimed()) return;
     }
+}
+
+bool SimulatedPrinter::consumeUnclaimed() {
+    if (printable(static_cast<unsigned char>(input_[0]))) {
+        const auto lf = input_.find('\n');
+        if (lf == std::string::npos) {
+            if (input_.size() <= kMaxLine) return false;
+            noteUnknown(input_);
+            input_.clear();
+            return true;
+        }
+        std::string line = input_.substr(0, lf);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        input_.erase(0, lf + 1);
+        handleLine(line);
+        return true;
+    }
+    // A lone control byte: the data of the action just received, or noise.
+    if (openActionLog_ && !actions_.empty()) {
+        actions_.back().data += input_[0];
+        log_[*openActionLog_] = describeAction(actions_.back());
+    } else {
+        noteUnknown(std::string_view(input_).substr(0, 1));
+    }
+    input_.erase(0, 1);
+    return true;
+}
+
+void SimulatedPrinter::handleLine(std::string_view line) {
+    lines_.emplace_back(line);
+    noteCommand("line " + std::string(line));
+    if (line == "ZZZGETVERSION") {
+        reply(profile_.versionAnswer);
+    } else if (line == "ZZZGETSN") {
+        reply(profile_.serialNumber + "\r\n");
+    } else if (line == "ZZZFRONT") {
+        reply(profile_.frontAnswer);
+    } else if (auto it = profile_.lineReplies.find(std::string(line)); it != profile_.lineReplies.end()) {
+        reply(it->second);
+    }
+}
+
+// --- answers ----------------------------------------------------------------------------
+
+void SimulatedPrinter::push(std::string bytes, std::int64_t readyAtMs, bool gap) {
+    output_.push_back({readyAtMs, std::move(bytes), gap});
 }
 
 void SimulatedPrinter::reply(std::string_view bytes) {
     std::lock_guard lock(mutex_);
     if (faults_.silent || dropped_ || bytes.empty()) return;
-    output_.push_back({nowMs() + faults_.replyDelayMs, std::string(bytes)});
+    std::string out(bytes);
+    out.append(faults_.oversizeReplyBy, '#');
+    push(std::move(out), nowMs() + faults_.replyDelayMs);
+}
+
+void SimulatedPrinter::replyInPieces(std::string_view bytes) {
+    std::lock_guard lock(mutex_);
+    if (faults_.silent || dropped_ || bytes.empty()) return;
+    const std::size_t first = faults_.blockFirstPiece;
+    if (first == 0 || first >= bytes.size()) {
+        reply(bytes);
+        return;
+    }
+    const std::int64_t at = nowMs() + faults_.replyDelayMs;
+    push(std::string(bytes.substr(0, first)), at);
+    for (int i = 0; i < faults_.blockGapReads; ++i) push({}, at, true);
+    std::string rest(bytes.substr(first));
+    rest.append(faults_.oversizeReplyBy, '#');
+    push(std::move(rest), at + faults_.blockGapMs);
 }
 
 void SimulatedPrinter::sendLater(std::string_view bytes, int delayMs) {
     std::lock_guard lock(mutex_);
     if (dropped_ || bytes.empty()) return;
-    output_.push_back({nowMs() + delayMs, std::string(bytes)});
+    push(std::string(bytes), nowMs() + delayMs);
+}
+
+void SimulatedPrinter::queueReply(std::string bytes) {
+    std::lock_guard lock(mutex_);
+    const bool gap = bytes.empty();
+    push(std::move(bytes), nowMs(), gap);
+}
+
+void SimulatedPrinter::restoreFactorySettings() {
+    std::lock_guard lock(mutex_);
+    profile_.settings = factory_.settings;
+    profile_.keys = factory_.keys;
+    profile_.parameterBlock = factory_.parameterBlock;
 }
 
 std::size_t SimulatedPrinter::takeOutput(std::uint8_t* buffer, std::size_t max) {
@@ -116,6 +203,10 @@ std::size_t SimulatedPrinter::takeOutput(std::uint8_t* buffer, std::size_t max) 
     // Answers leave in order: a later piece never overtakes an earlier one.
     while (done < max && !output_.empty() && output_.front().readyAtMs <= now) {
         auto& front = output_.front();
+        if (front.gap) {
+            if (done == 0) output_.pop_front();  // this read brings nothing
+            break;
+        }
         std::size_t n = std::min(max - done, front.bytes.size());
         std::memcpy(buffer + done, front.bytes.data(), n);
         done += n;
@@ -125,10 +216,131 @@ std::size_t SimulatedPrinter::takeOutput(std::uint8_t* buffer, std::size_t max) 
     return done;
 }
 
+std::string SimulatedPrinter::takeReply(std::size_t max) {
+    std::lock_guard lock(mutex_);
+    if (output_.empty() || output_.front().readyAtMs > nowMs()) return {};
+    auto& front = output_.front();
+    if (front.gap) {
+        output_.pop_front();
+        return {};
+    }
+    std::string out = front.bytes.substr(0, max);
+    front.bytes.erase(0, out.size());
+    if (front.bytes.empty()) output_.pop_front();
+    return out;
+}
+
+bool SimulatedPrinter::replyPending() const {
+    std::lock_guard lock(mutex_);
+    return !output_.empty();
+}
+
+std::string SimulatedPrinter::onBytes(std::string_view bytes) {
+    std::lock_guard lock(mutex_);
+    receive(bytes);
+    std::string out;
+    for (auto& piece : output_) out += piece.bytes;
+    output_.clear();
+    return out;
+}
+
 std::optional<std::int64_t> SimulatedPrinter::msUntilNextOutput() const {
     std::lock_guard lock(mutex_);
     if (output_.empty()) return std::nullopt;
     return std::max<std::int64_t>(0, output_.front().readyAtMs - nowMs());
+}
+
+// --- journal ----------------------------------------------------------------------------
+
+void SimulatedPrinter::noteAction(ReceivedAction action) {
+    std::lock_guard lock(mutex_);
+    std::string entry = describeAction(action);
+    actions_.push_back(std::move(action));
+    noteCommand(std::move(entry));
+    openActionLog_ = log_.size() - 1;
+}
+
+void SimulatedPrinter::noteKeyFrame(ReceivedKeyFrame frame) {
+    std::lock_guard lock(mutex_);
+    std::string entry = frame.set ? "setkey " + std::to_string(frame.key) + "=[" + HexBytes(frame.value) + "]"
+                                  : "getkey " + std::to_string(frame.key) + "/" + std::to_string(frame.size);
+    keyFrames_.push_back(std::move(frame));
+    noteCommand(std::move(entry));
+}
+
+void SimulatedPrinter::noteCommand(std::string description) {
+    std::lock_guard lock(mutex_);
+    log_.push_back(std::move(description));
+    openActionLog_.reset();
+    lastLogIsUnknown_ = false;
+}
+
+void SimulatedPrinter::noteUnknown(std::string_view bytes) {
+    std::lock_guard lock(mutex_);
+    if (bytes.empty()) return;
+    unknown_.append(bytes);
+    openActionLog_.reset();
+    if (lastLogIsUnknown_ && !log_.empty()) {
+        std::string& entry = log_.back();
+        entry.pop_back();  // the closing bracket
+        entry += " " + HexBytes(bytes) + "]";
+    } else {
+        log_.push_back("unknown [" + HexBytes(bytes) + "]");
+        lastLogIsUnknown_ = true;
+    }
+}
+
+void SimulatedPrinter::noteBlockRead() {
+    std::lock_guard lock(mutex_);
+    ++blockReads_;
+}
+
+void SimulatedPrinter::noteBlockWrite(bool accepted) {
+    std::lock_guard lock(mutex_);
+    ++(accepted ? blockWrites_ : rejectedBlockWrites_);
+}
+
+std::vector<std::string> SimulatedPrinter::commandLog() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+std::vector<ReceivedAction> SimulatedPrinter::actions() const {
+    std::lock_guard lock(mutex_);
+    return actions_;
+}
+std::vector<ReceivedKeyFrame> SimulatedPrinter::keyFrames() const {
+    std::lock_guard lock(mutex_);
+    return keyFrames_;
+}
+std::vector<std::string> SimulatedPrinter::lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+std::string SimulatedPrinter::unknownBytes() const {
+    std::lock_guard lock(mutex_);
+    return unknown_;
+}
+int SimulatedPrinter::blockReads() const {
+    std::lock_guard lock(mutex_);
+    return blockReads_;
+}
+int SimulatedPrinter::blockWrites() const {
+    std::lock_guard lock(mutex_);
+    return blockWrites_;
+}
+int SimulatedPrinter::rejectedBlockWrites() const {
+    std::lock_guard lock(mutex_);
+    return rejectedBlockWrites_;
+}
+std::string SimulatedPrinter::setting(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    auto it = profile_.settings.find(name);
+    return it == profile_.settings.end() ? std::string() : it->second;
+}
+std::string SimulatedPrinter::keyValue(std::uint16_t key) const {
+    std::lock_guard lock(mutex_);
+    auto it = profile_.keys.find(key);
+    return it == profile_.keys.end() ? std::string() : it->second.value;
 }
 
 }  // namespace zarvo::sim

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "sim/FaultPlan.h"
 #include "sim/PrinterProfile.h"
 #include "sim/TrafficRecorder.h"
 
@@ -17,17 +18,26 @@ namespace zarvo::sim {
 
 class SimulatedPrinter;
 
-// Faults a simulated printer can be told to show.
-struct FaultPlan {
-    bool silent = false;                        // receives everything, answers nothing
-    int replyDelayMs = 0;                       // answers become readable this much later (printer's Clock)
-    std::optional<std::size_t> dropAfterBytes;  // closes the connection once it received this many bytes
+// One "do" action the printer received.
+struct ReceivedAction {
+    std::string name;
+    std::vector<std::string> arguments;  // as written (the first of two without quotes)
+    std::string data;                    // raw bytes that followed at once (e.g. 02 after locat_learn)
+};
+
+// One key-number frame the printer received.
+struct ReceivedKeyFrame {
+    bool set = false;
+    std::uint8_t accessMode = 0;
+    std::uint16_t key = 0;
+    std::uint8_t size = 0;
+    std::string value;  // setkey only
 };
 
 // One kind of command a printer understands. Handlers are asked in order with
 // the bytes received and not yet consumed; the first that recognises the
-// start of the input handles it. New protocol capabilities (key/value text
-// commands, key-number frames, block transfers) are added as handlers.
+// start of the input handles it. New protocol capabilities (file transfers,
+// firmware packets, …) are added as handlers.
 class CommandHandler {
 public:
     enum class Outcome { NotMine, NeedMore, Handled };
@@ -36,20 +46,24 @@ public:
         std::size_t consumed = 0;  // bytes of input taken when Handled (at least 1)
     };
     virtual ~CommandHandler() = default;
-    // Answers through printer.reply(); must not keep `input` beyond the call.
+    // Answers through printer.reply() and notes what it understood in the
+    // printer's journal; must not keep `input` beyond the call. Called with
+    // the printer's lock held.
     virtual Match handle(SimulatedPrinter& printer, std::string_view input) = 0;
 };
 
-// Answers kSerialNumberQuery ("ZZZGETSN" and a line end) with the profile's
-// serial number and CR LF.
-class SerialNumberHandler : public CommandHandler {
-public:
-    Match handle(SimulatedPrinter& printer, std::string_view input) override;
-};
-
 // A printer in memory: it records every byte, parses commands with its
-// handlers and queues the answers for the host to read. Thread-safe; writes
-// are answered synchronously, so in-process tests are exact and instant.
+// handlers and queues the answers for the host to read. Out of the box it
+// speaks the key/value protocol in both flavours (text commands and
+// key-number frames), the parameter block, the language query, the raw
+// commands of the main window's command buttons and the raw text lines
+// ("ZZZGETVERSION", "ZZZGETSN", "ZZZFRONT", "SELFTEST", …), as its profile
+// says. Input no handler claims is still consumed: a printable line is
+// recorded as a line, a lone control byte as the data of the action just
+// received, or else as unknown bytes.
+//
+// Thread-safe; writes are answered synchronously, so in-process tests are
+// exact and instant.
 class SimulatedPrinter {
 public:
     // `clock` times delayed answers (ManualClock in tests); null: answers are
@@ -61,7 +75,7 @@ public:
     FaultPlan& faults() { return faults_; }
     std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(mutex_); }
     TrafficRecorder& traffic() { return traffic_; }
-    // Handlers are tried in order; the built-in ones come first.
+    // Handlers are tried in order; they come after the built-in ones.
     void addHandler(std::shared_ptr<CommandHandler> handler);
 
     // ---- host side (transports) ---------------------------------------------------
@@ -70,7 +84,9 @@ public:
     // Bytes from the host. Returns false when the printer has dropped the
     // connection (bytes past the drop point are not received).
     bool receive(const std::uint8_t* data, std::size_t size);
-    // Up to `max` answer bytes that are ready now.
+    bool receive(std::string_view bytes);
+    // Up to `max` answer bytes that are ready now, joined across the queued
+    // answers; a read gap (see queueReply) ends what one call takes.
     std::size_t takeOutput(std::uint8_t* buffer, std::size_t max);
     bool dropped() const;
     // Milliseconds (printer clock) until the next queued answer is ready;
@@ -78,23 +94,81 @@ public:
     std::optional<std::int64_t> msUntilNextOutput() const;
     std::size_t connections() const;
 
+    // ---- reading one answer piece at a time (protocol tests) ---------------------
+    // What one read of up to `max` bytes brings: bytes of the front piece only
+    // (the rest of a piece stays for the next read); empty when nothing is
+    // ready or the front piece is a gap (a read that brings nothing).
+    std::string takeReply(std::size_t max);
+    bool replyPending() const;
+    // Takes the bytes and returns every answer byte queued so far (the pieces
+    // joined, ready or not), leaving nothing queued.
+    std::string onBytes(std::string_view bytes);
+
     // ---- printer side (handlers, tests) ---------------------------------------------
-    // Queues an answer (subject to the faults).
+    // Queues an answer (subject to the faults: silence, delay, over-long answers).
     void reply(std::string_view bytes);
+    // An answer in two pieces as the block faults say (first piece, read
+    // gaps, late second piece); one piece when they say nothing.
+    void replyInPieces(std::string_view bytes);
     // Queues bytes that become ready `delayMs` from now, ignoring the faults
     // (for answers that arrive in pieces).
     void sendLater(std::string_view bytes, int delayMs);
+    // Queues a piece of the test's own, ignoring the faults (stale bytes
+    // before a command); an empty piece is a read that brings nothing.
+    void queueReply(std::string bytes);
+    // Settings, keys and parameter block back to what the printer was built with.
+    void restoreFactorySettings();
+
+    // ---- journal: what the printer understood, in order -----------------------------
+    // Handlers note here what they received.
+    void noteAction(ReceivedAction action);
+    void noteKeyFrame(ReceivedKeyFrame frame);
+    void noteCommand(std::string description);  // any other command (one journal line)
+    void noteUnknown(std::string_view bytes);
+    void noteBlockRead();
+    void noteBlockWrite(bool accepted);
+
+    // Every byte received, in order.
+    std::string received() const { return traffic_.received(); }
+    // One line per command, in the order received:
+    //   "line SELFTEST"                  raw text line (without its CR LF)
+    //   "raw 1D 28 41 02 00 00 01"       raw command bytes
+    //   "do locat_learn [02]"            action, its arguments, the data bytes in brackets
+    //   "getval density", "setval density=9"
+    //   "getkey 203/1", "setkey 203=[08]"   (key/size, value bytes)
+    //   "block-read", "block-write", "block-write rejected", "language-query"
+    //   "unknown [01 02]"                bytes nobody claimed (a run is one line)
+    std::vector<std::string> commandLog() const;
+    std::vector<ReceivedAction> actions() const;
+    std::vector<ReceivedKeyFrame> keyFrames() const;
+    std::vector<std::string> lines() const;  // raw text lines, without CR LF
+    std::string unknownBytes() const;        // bytes no command claimed
+    int blockReads() const;
+    int blockWrites() const;          // accepted block writes
+    int rejectedBlockWrites() const;  // blocks whose sum was wrong
+    // A named setting / the stored bytes of a numbered key ("" when absent).
+    std::string setting(const std::string& name) const;
+    std::string keyValue(std::uint16_t key) const;
+
+    // Longest text line the printer waits for before it gives up on it.
+    static constexpr std::size_t kMaxLine = 4096;
 
 private:
     std::int64_t nowMs() const { return clock_ ? clock_->monotonicMs() : 0; }
     void parse();
+    // Consumes input no handler claimed; false when it waits for more bytes.
+    bool consumeUnclaimed();
+    void handleLine(std::string_view line);
+    void push(std::string bytes, std::int64_t readyAtMs, bool gap = false);
 
     struct Pending {
         std::int64_t readyAtMs;
         std::string bytes;
+        bool gap = false;  // a read that brings nothing
     };
     mutable std::recursive_mutex mutex_;
     PrinterProfile profile_;
+    const PrinterProfile factory_;
     FaultPlan faults_;
     Clock* clock_;
     TrafficRecorder traffic_;
@@ -104,6 +178,20 @@ private:
     std::size_t receivedThisConnection_ = 0;
     std::size_t connections_ = 0;
     bool dropped_ = false;
+
+    std::vector<std::string> log_;
+    std::vector<ReceivedAction> actions_;
+    std::optional<std::size_t> openActionLog_;  // log line of the action that takes following data bytes
+    bool lastLogIsUnknown_ = false;
+    std::vector<ReceivedKeyFrame> keyFrames_;
+    std::vector<std::string> lines_;
+    std::string unknown_;
+    int blockReads_ = 0;
+    int blockWrites_ = 0;
+    int rejectedBlockWrites_ = 0;
 };
+
+// "01 AB" for the bytes.
+std::string HexBytes(std::string_view bytes);
 
 }  // namespace zarvo::sim

@@ -100,6 +100,11 @@ std::shared_ptr<SimulatedPrinter> SimulatedPrinterLibrary::attach(const std::str
     return printer;
 }
 
+std::shared_ptr<SimulatedPrinter> SimulatedPrinterLibrary::attach(const std::string& portSetting,
+                                                                  PrinterProfile profile, Clock* clock) {
+    return attach(portSetting, std::make_shared<SimulatedPrinter>(std::move(profile), clock));
+}
+
 void SimulatedPrinterLibrary::detach(const std::string& portSetting) {
     std::string key = keyOf(portSetting);
     std::lock_guard lock(state_->mutex);
@@ -123,37 +128,11 @@ void SimulatedPrinterLibrary::failOpen(const std::string& portSetting, int resul
     else state_->openFailures[key] = result;
 }
 
-int SimulatedPrinterLibrary::GetVidPid(char* buffer, std::size_t size) {
-    if (!buffer || size == 0) return prt::kInvalidArgument;
-    std::memset(buffer, 0, size);
+std::vector<UsbListEntry> SimulatedPrinterLibrary::usbDevices() {
     std::lock_guard lock(state_->mutex);
-    for (auto& e : state_->usb) {
-        if (!e.printer) continue;
-        std::string id = FormatUsbId(e.vid, e.pid);
-        std::memcpy(buffer, id.data(), std::min(id.size(), size - 1));
-        return prt::kOk;
-    }
-    return prt::kNoDevice;
-}
-
-int SimulatedPrinterLibrary::DevInfo_UsbDevCount() {
-    std::lock_guard lock(state_->mutex);
-    return static_cast<int>(state_->usb.size());
-}
-
-int SimulatedPrinterLibrary::DevInfo_UsbDevInfo_VidPid(int index, std::string* description, std::size_t* length,
-                                                       std::uint8_t* identifier, std::size_t identifierSize) {
-    if (length) *length = 0;
-    if (!length || (!identifier && identifierSize > 0)) return prt::kInvalidArgument;
-    std::lock_guard lock(state_->mutex);
-    if (index < 0 || static_cast<std::size_t>(index) >= state_->usb.size()) return prt::kNoDevice;
-    const auto& e = state_->usb[static_cast<std::size_t>(index)];
-    if (description) *description = e.description;
-    std::string id = FormatUsbId(e.vid, e.pid);
-    std::size_t n = std::min(id.size(), identifierSize);
-    std::memcpy(identifier, id.data(), n);
-    *length = n;
-    return prt::kOk;
+    std::vector<UsbListEntry> out;
+    for (const auto& e : state_->usb) out.push_back({e.vid, e.pid, e.description, e.printer != nullptr});
+    return out;
 }
 
 }  // namespace zarvo::sim

@@ -24,18 +24,20 @@ public:
     // appear in the device list; "USB" opens the first attached one).
     // Returns the printer. Throws std::invalid_argument for a bad setting.
     std::shared_ptr<SimulatedPrinter> attach(const std::string& portSetting, std::shared_ptr<SimulatedPrinter> printer);
+    // A new printer of that profile behind the port; `clock` times its
+    // delayed answers (null: always at once).
+    std::shared_ptr<SimulatedPrinter> attach(const std::string& portSetting, PrinterProfile profile,
+                                             Clock* clock = nullptr);
     void detach(const std::string& portSetting);
     // A non-printer USB device in the device list.
     void addUsbDevice(std::uint16_t vid, std::uint16_t pid, std::string description = "USB device");
     // Makes PortOpen of that port fail with `result` (0 clears).
     void failOpen(const std::string& portSetting, int result);
 
-    int GetVidPid(char* buffer, std::size_t size) override;
-    int DevInfo_UsbDevCount() override;
-    int DevInfo_UsbDevInfo_VidPid(int index, std::string* description, std::size_t* length, std::uint8_t* identifier,
-                                  std::size_t identifierSize) override;
-
     struct State;  // shared with the transport factory
+
+protected:
+    std::vector<UsbListEntry> usbDevices() override;
 
 private:
     explicit SimulatedPrinterLibrary(std::shared_ptr<State> state);

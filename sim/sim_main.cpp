@@ -7,9 +7,13 @@
 // and TCP port (9100 by default, 0 for one the system picks). Each --serial
 // opens a pseudo-terminal that stands in for a serial port. Without either,
 // one printer listens on --address (127.0.0.1) and --port (9100) with the
-// --profile. The KEY=VALUE parts are profile entries (profile=tspl|cpcl|esc|
-// keyframes, model=, sn=, flavour=, language=, vid=, pid=, ram=, flash=,
-// set.NAME=) and faults (silent=1, delay=MS, drop=N).
+// --profile. The KEY=VALUE parts are
+//   profile entries: profile=tspl-flavour1|flavour2|two-language|block-only|
+//     cpcl|esc (also tspl, keyframes), model=, sn=, flavour=1|2, language=0..5,
+//     vid=HEX, pid=HEX, ram=, flash=, set.NAME=VALUE;
+//   faults: silent=1, delay=MS, drop=N (bytes), badmarker=1, badsum=1,
+//     split=N (block in two pieces, the first N bytes long), splitdelay=MS,
+//     splitgap=READS, oversize=N (extra bytes on every answer).
 //
 // Prints one line per printer ("tcp 127.0.0.2:9100 MODEL" or "serial
 // /dev/pts/N MODEL"), then "ready"; serves until SIGINT or SIGTERM.
@@ -22,6 +26,7 @@
 
 #include "core/Clock.h"
 #include "core/TextFiles.h"
+#include "sim/FaultPlan.h"
 #include "sim/SimServer.h"
 
 namespace {
@@ -36,38 +41,20 @@ int usage(const std::string& why) {
     std::fprintf(stderr, "zarvo-sim: %s\n", why.c_str());
     std::fprintf(stderr,
                  "usage: zarvo-sim [--printer ADDRESS[:PORT][,KEY=VALUE...]]... [--serial KEY=VALUE,...]...\n"
-                 "                 [--address 127.0.0.1] [--port 9100] [--profile SPEC]\n");
+                 "                 [--address 127.0.0.1] [--port 9100] [--profile SPEC]\n"
+                 "  KEY=VALUE: profile=tspl-flavour1|flavour2|two-language|block-only|cpcl|esc, model=, sn=,\n"
+                 "             flavour=1|2, language=0..5, vid=HEX, pid=HEX, ram=, flash=, set.NAME=VALUE,\n"
+                 "             silent=1, delay=MS, drop=N, badmarker=1, badsum=1, split=N, splitdelay=MS,\n"
+                 "             splitgap=READS, oversize=N\n");
     return 2;
 }
 
-// Splits the fault entries off a printer spec and builds the printer.
 std::shared_ptr<zarvo::sim::SimulatedPrinter> makePrinter(const std::string& spec, zarvo::Clock& clock,
                                                           std::string* error) {
-    zarvo::sim::FaultPlan faults;
-    std::string profileText;
-    for (auto& raw : zarvo::SplitText(spec, ',')) {
-        std::string part = zarvo::trim(raw);
-        if (part.empty()) continue;
-        auto eq = part.find('=');
-        std::string key = eq == std::string::npos ? part : part.substr(0, eq);
-        std::string value = eq == std::string::npos ? "" : part.substr(eq + 1);
-        auto number = zarvo::parseInteger(value);
-        if (key == "silent") {
-            faults.silent = value != "0";
-        } else if (key == "delay") {
-            if (!number || *number < 0 || *number > 600000) return (*error = "bad delay '" + value + "'", nullptr);
-            faults.replyDelayMs = static_cast<int>(*number);
-        } else if (key == "drop") {
-            if (!number || *number < 0) return (*error = "bad drop '" + value + "'", nullptr);
-            faults.dropAfterBytes = static_cast<std::size_t>(*number);
-        } else {
-            profileText += (profileText.empty() ? "" : ";") + part;
-        }
-    }
-    auto profile = zarvo::sim::PrinterProfile::parse(profileText, error);
-    if (!profile) return nullptr;
-    auto printer = std::make_shared<zarvo::sim::SimulatedPrinter>(*profile, &clock);
-    printer->faults() = faults;
+    auto parsed = zarvo::sim::PrinterSpec::parse(spec, error);
+    if (!parsed) return nullptr;
+    auto printer = std::make_shared<zarvo::sim::SimulatedPrinter>(parsed->profile, &clock);
+    printer->faults() = parsed->faults;
     return printer;
 }
 

@@ -87,14 +87,6 @@ void ProtocolLists::Build(const Settings& s, const TOemClass* e) {
     zpl = e ? ApplyListMode(e->zplListMode, read("ZPL"), e->zplList) : read("ZPL");
 }
 
-int ProtocolLists::DefaultLanguage(const std::string& model) const {
-    if (InNameList(model, cpcl)) return kLangCpcl;
-    if (InNameList(model, tspl)) return kLangTspl;
-    if (InNameList(model, esc)) return kLangEsc;
-    if (InNameList(model, zpl)) return kLangZpl;
-    return kLangTspl;
-}
-
 // ---- paper width ------------------------------------------------------------------------------
 
 std::string PaperWidth(const Settings& s, const std::string& model, bool debugMode) {

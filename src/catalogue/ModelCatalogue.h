@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+#include "protocol/LanguageLists.h"
+
 namespace zarvo {
 
 class AppContext;
@@ -42,15 +44,13 @@ private:
 };
 
 // The four command-language model lists, built once at start-up from
-// ProtocolType.ini and the edition's overrides.
-class ProtocolLists {
+// ProtocolType.ini and the edition's overrides (ApplyListMode).
+class ProtocolLists : public ProtocolLanguageLists {
 public:
     // `edition` may be null (plain edition).
     void Build(const Settings& settings, const TOemClass* edition);
-    // 3 CPCL, 1 TSPL, 0 ESC, 4 ZPL by the first list that holds the model;
-    // 1 when none does.
-    int DefaultLanguage(const std::string& model) const;
-    std::string tspl, cpcl, esc, zpl;
+    // FixedPrinterLanguage of the model on these lists.
+    int DefaultLanguage(const std::string& model) const { return FixedPrinterLanguage(model, *this); }
 };
 
 // Paper width of a model in millimetres, as text ("48" when no list names it).

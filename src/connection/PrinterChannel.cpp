@@ -174,7 +174,7 @@ int PrinterChannel::LangReadEOF(std::uint8_t* buffer, int reserved, std::size_t 
 bool PrinterChannel::OpenWithMessage() {
     int r = LangOpen(portSetting);
     lastResult = r;
-    if (r == prt::kOk || r == prt::kAlreadyOpen) return true;
+    if (OpenSucceeded(r)) return true;
     messages_.MsgError(ResultText(messages_, "_Err_OpenPort", r));
     return false;
 }

@@ -27,6 +27,9 @@ constexpr int kUnsupported = 12;       // call not offered by this library kind
 constexpr int kNoLibrary = 13;         // no printer library installed in the channel
 }  // namespace prt
 
+// True for the results an open treats as success (0 and 5).
+constexpr bool OpenSucceeded(int result) { return result == prt::kOk || result == prt::kAlreadyOpen; }
+
 // The three printer I/O libraries, one per command language. They offer the
 // same calls; GetVidPid and TSPL_GetSN exist only in the TSPL one. Handles are
 // bound to the library that created them.

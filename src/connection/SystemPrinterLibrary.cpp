@@ -370,14 +370,15 @@ int SystemTransportFactory::open(const PortSetting& port, std::unique_ptr<Transp
     return prt::kBadPortSetting;
 }
 
-namespace {
-struct UsbDeviceEntry {
-    std::uint16_t vid, pid;
-    bool printer;
-};
+SystemPrinterLibrary::SystemPrinterLibrary(std::shared_ptr<PortAliases> aliases, LibraryTimings timings)
+    : TransportPrinterLibrary(std::make_unique<SystemTransportFactory>(aliases, timings), timings),
+      aliases_(std::move(aliases)) {}
 
-std::vector<UsbDeviceEntry> listUsb(libusb_context* ctx) {
-    std::vector<UsbDeviceEntry> out;
+SystemPrinterLibrary::~SystemPrinterLibrary() = default;
+
+std::vector<UsbListEntry> SystemPrinterLibrary::usbDevices() {
+    std::vector<UsbListEntry> out;
+    libusb_context* ctx = static_cast<SystemTransportFactory&>(factory()).usb();
     if (!ctx) return out;
     libusb_device** list = nullptr;
     ssize_t n = libusb_get_device_list(ctx, &list);
@@ -386,48 +387,11 @@ std::vector<UsbDeviceEntry> listUsb(libusb_context* ctx) {
         libusb_device_descriptor d{};
         if (libusb_get_device_descriptor(list[i], &d) != 0) continue;
         UsbPrinterInterface itf;
-        out.push_back({d.idVendor, d.idProduct, findPrinterInterface(list[i], &itf)});
+        const bool printer = findPrinterInterface(list[i], &itf);
+        out.push_back({d.idVendor, d.idProduct, printer ? "USB printer" : "USB device", printer});
     }
     libusb_free_device_list(list, 1);
     return out;
-}
-}  // namespace
-
-SystemPrinterLibrary::SystemPrinterLibrary(std::shared_ptr<PortAliases> aliases, LibraryTimings timings)
-    : TransportPrinterLibrary(std::make_unique<SystemTransportFactory>(aliases, timings), timings),
-      aliases_(std::move(aliases)) {}
-
-SystemPrinterLibrary::~SystemPrinterLibrary() = default;
-
-int SystemPrinterLibrary::GetVidPid(char* buffer, std::size_t size) {
-    if (!buffer || size == 0) return prt::kInvalidArgument;
-    std::memset(buffer, 0, size);
-    for (const auto& d : listUsb(static_cast<SystemTransportFactory&>(factory()).usb())) {
-        if (!d.printer) continue;
-        std::string id = FormatUsbId(d.vid, d.pid);
-        std::memcpy(buffer, id.data(), std::min(id.size(), size - 1));
-        return prt::kOk;
-    }
-    return prt::kNoDevice;
-}
-
-int SystemPrinterLibrary::DevInfo_UsbDevCount() {
-    return static_cast<int>(listUsb(static_cast<SystemTransportFactory&>(factory()).usb()).size());
-}
-
-int SystemPrinterLibrary::DevInfo_UsbDevInfo_VidPid(int index, std::string* description, std::size_t* length,
-                                                    std::uint8_t* identifier, std::size_t identifierSize) {
-    if (length) *length = 0;
-    if (!length || (!identifier && identifierSize > 0)) return prt::kInvalidArgument;
-    auto list = listUsb(static_cast<SystemTransportFactory&>(factory()).usb());
-    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return prt::kNoDevice;
-    const auto& d = list[static_cast<std::size_t>(index)];
-    if (description) *description = d.printer ? "USB printer" : "USB device";
-    std::string id = FormatUsbId(d.vid, d.pid);
-    std::size_t n = std::min(id.size(), identifierSize);
-    std::memcpy(identifier, id.data(), n);
-    *length = n;
-    return prt::kOk;
 }
 
 }  // namespace zarvo

@@ -20,12 +20,10 @@ public:
     explicit SystemPrinterLibrary(std::shared_ptr<PortAliases> aliases, LibraryTimings timings = {});
     ~SystemPrinterLibrary() override;
 
-    int GetVidPid(char* buffer, std::size_t size) override;
-    int DevInfo_UsbDevCount() override;
-    int DevInfo_UsbDevInfo_VidPid(int index, std::string* description, std::size_t* length, std::uint8_t* identifier,
-                                  std::size_t identifierSize) override;
-
     PortAliases& aliases() { return *aliases_; }
+
+protected:
+    std::vector<UsbListEntry> usbDevices() override;
 
 private:
     std::shared_ptr<PortAliases> aliases_;

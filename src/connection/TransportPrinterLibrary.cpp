@@ -199,4 +199,33 @@ int TransportPrinterLibrary::TSPL_GetSN(PrinterHandle handle, char* buffer, std:
     return prt::kOk;
 }
 
+int TransportPrinterLibrary::GetVidPid(char* buffer, std::size_t size) {
+    if (!buffer || size == 0) return prt::kInvalidArgument;
+    std::memset(buffer, 0, size);
+    for (const auto& d : usbDevices()) {
+        if (!d.printer) continue;
+        std::string id = FormatUsbId(d.vid, d.pid);
+        std::memcpy(buffer, id.data(), std::min(id.size(), size - 1));
+        return prt::kOk;
+    }
+    return prt::kNoDevice;
+}
+
+int TransportPrinterLibrary::DevInfo_UsbDevCount() { return static_cast<int>(usbDevices().size()); }
+
+int TransportPrinterLibrary::DevInfo_UsbDevInfo_VidPid(int index, std::string* description, std::size_t* length,
+                                                       std::uint8_t* identifier, std::size_t identifierSize) {
+    if (length) *length = 0;
+    if (!length || (!identifier && identifierSize > 0)) return prt::kInvalidArgument;
+    const auto list = usbDevices();
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return prt::kNoDevice;
+    const auto& d = list[static_cast<std::size_t>(index)];
+    if (description) *description = d.description;
+    std::string id = FormatUsbId(d.vid, d.pid);
+    std::size_t n = std::min(id.size(), identifierSize);
+    if (n > 0) std::memcpy(identifier, id.data(), n);
+    *length = n;
+    return prt::kOk;
+}
+
 }  // namespace zarvo

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "connection/PrinterLibrary.h"
 #include "connection/Transport.h"
@@ -21,9 +22,16 @@ struct LibraryTimings {
     int replyTimeoutMs = 1000;     // TSPL_GetSN: wait for the whole answer
 };
 
+// One device of a library's USB list.
+struct UsbListEntry {
+    std::uint16_t vid = 0, pid = 0;
+    std::string description;
+    bool printer = false;  // has a printer-class interface
+};
+
 // The handle table and call rules shared by the real and the simulated
-// library; a TransportFactory supplies the byte streams. Subclasses add the
-// USB device list.
+// library; a TransportFactory supplies the byte streams. Subclasses supply
+// the USB device list.
 class TransportPrinterLibrary : public PrinterLibrary {
 public:
     explicit TransportPrinterLibrary(std::unique_ptr<TransportFactory> factory, LibraryTimings timings = {});
@@ -39,6 +47,10 @@ public:
     int ReadDataEOF(IoLibrary lib, PrinterHandle handle, std::uint8_t* buffer, int reserved, std::size_t max,
                     std::uint8_t useTerminator, std::uint8_t terminator, std::size_t* count) override;
     int TSPL_GetSN(PrinterHandle handle, char* buffer, std::size_t size) override;
+    int GetVidPid(char* buffer, std::size_t size) override;
+    int DevInfo_UsbDevCount() override;
+    int DevInfo_UsbDevInfo_VidPid(int index, std::string* description, std::size_t* length, std::uint8_t* identifier,
+                                  std::size_t identifierSize) override;
 
     const LibraryTimings& timings() const { return timings_; }
     // Number of handles (live and released) the table holds.
@@ -48,6 +60,8 @@ public:
 
 protected:
     TransportFactory& factory() { return *factory_; }
+    // The USB devices present now, printers and others, in a stable order.
+    virtual std::vector<UsbListEntry> usbDevices() = 0;
 
 private:
     struct HandleState {

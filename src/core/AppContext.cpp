@@ -1,6 +1,7 @@
 #include "core/AppContext.h"
 
 #include "catalogue/ModelCatalogue.h"
+#include "core/CodePage.h"
 
 namespace zarvo {
 
@@ -12,6 +13,7 @@ AppContext::AppContext(PlatformEnv e, UiPort& u, Clock& c)
           [this] { return dev.logFolder(LogBaseFolderFor(globals.ToolType), true); }) {
     localisation.install();
     InstallCatalogueExtensions(settings);
+    keyValue.setTextEncoder(CodePageEncoder(CodePageOfLanguage(env.systemLanguageId)));
 }
 
 AppContext::~AppContext() {

@@ -24,6 +24,7 @@
 #include "core/UiPort.h"
 #include "protocol/ChannelTransport.h"
 #include "protocol/CommandLibrary.h"
+#include "protocol/KeyValueProtocol.h"
 
 namespace zarvo {
 
@@ -73,6 +74,9 @@ public:
     std::unique_ptr<PortEnumerator> portEnumerator;
     // The key/value protocol's view of the same connection.
     ChannelTransport channelTransport{printerChannel};
+    // The key/value protocol on that connection; its texts go out in the
+    // code page of the system language.
+    KeyValueProtocol keyValue{channelTransport, clock};
     void setPrinterLibrary(std::unique_ptr<PrinterLibrary> library) {
         printerLibrary = std::move(library);
         printerChannel.setLibrary(printerLibrary.get());

@@ -28,7 +28,7 @@ public:
     int ChannelReadFull(std::uint8_t* buffer, std::size_t wanted, std::size_t& count, int pauseMs, int tries) override {
         return channel_.ChannelReadFull(buffer, wanted, &count, pauseMs, tries);
     }
-    std::string PortSetting() const override { return channel_.portSetting; }
+    std::string PortSettingText() const override { return channel_.portSetting; }
     void SetLastResult(int result) override { channel_.lastResult = result; }
     int LastResult() const override { return channel_.lastResult; }
     void SetLastReadCount(int count) override { channel_.lastReadCount = count < 0 ? 0 : static_cast<std::size_t>(count); }

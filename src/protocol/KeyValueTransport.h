@@ -3,17 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "connection/PrinterLibrary.h"
+
 namespace zarvo {
 
-// Result codes of every transport call.
-constexpr int kResultOk = 0;
-constexpr int kResultAlreadyOpen = 5;   // an open that found the port open; success
-constexpr int kResultNoHandle = -6;     // no library handle; the library was not called
-// Any other value is an error code of the printer I/O library.
-
-// True for the results an open treats as success (0 and 5).
-constexpr bool OpenSucceeded(int result) { return result == kResultOk || result == kResultAlreadyOpen; }
-
+// Every call returns a result code of the printer I/O library (prt:: in
+// connection/PrinterLibrary.h): 0 success, 5 an open that found the port
+// open, -6 no library handle, anything else a library error.
 // The connection operations the key/value protocol, the parameter block
 // transfer and the language identification need from the one process-wide
 // printer connection. The connection object implements it; tests implement it
@@ -69,7 +65,7 @@ public:
 
     // --- connection state ------------------------------------------------------
     // The selected printer's port setting ("USB", "COM3,BAUDRATE_9600", "NET,…").
-    virtual std::string PortSetting() const = 0;
+    virtual std::string PortSettingText() const = 0;
     // Result of the most recent write, read or open of a protocol operation;
     // windows show it in their messages.
     virtual void SetLastResult(int result) = 0;

@@ -51,7 +51,7 @@ ParameterBlockTransfer::ParameterBlockTransfer(KeyValueTransport& transport, Clo
     : transport_(transport), clock_(clock), messages_(std::move(messages)) {}
 
 BlockReadStatus ParameterBlockTransfer::Read(ParameterBlock& block, int channelLanguage) {
-    if (!OpenSucceeded(transport_.ChannelOpen(transport_.PortSetting()))) return BlockReadStatus::OpenFailed;
+    if (!OpenSucceeded(transport_.ChannelOpen(transport_.PortSettingText()))) return BlockReadStatus::OpenFailed;
 
     auto finish = [&](BlockReadStatus status) {
         transport_.ChannelClose();
@@ -92,7 +92,7 @@ std::string ParameterBlockTransfer::ReadParameterBlock(ParameterBlock& block, in
 }
 
 bool ParameterBlockTransfer::WriteParameterBlock(const ParameterBlock& block, int channelLanguage) {
-    const int open = transport_.ChannelOpen(transport_.PortSetting());
+    const int open = transport_.ChannelOpen(transport_.PortSettingText());
     if (!OpenSucceeded(open)) {
         messages_.Error(std::to_string(open) + ":" + messages_.Text("_Err_OpenPort"));
         return false;

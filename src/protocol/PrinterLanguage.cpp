@@ -20,20 +20,6 @@ std::string PrinterLanguageDisplayName(int code) {
 
 std::string PrinterLanguageDescription(int code) { return ProtocolTypeName(code); }
 
-std::string CombineLanguageList(const std::string& fileList, int editionMode, const std::string& editionList) {
-    if (editionMode == 2) return editionList;
-    if (editionMode == 3) return fileList + "," + editionList;
-    return fileList;
-}
-
-int FixedPrinterLanguage(std::string_view baseModel, const ProtocolLanguageLists& lists) {
-    if (InNameList(baseModel, lists.cpcl)) return kLangCpcl;
-    if (InNameList(baseModel, lists.tspl)) return kLangTspl;
-    if (InNameList(baseModel, lists.esc)) return kLangEsc;
-    if (InNameList(baseModel, lists.zpl)) return kLangZpl;
-    return kLangTspl;
-}
-
 int LanguageFromSettingName(std::string_view upperName) {
     // A flavour-1 TSPL printer calls itself "TSC", a flavour-2 one reports
     // byte 4, "TSPL": both print TSPL and must be driven as such.
@@ -84,7 +70,7 @@ LanguageDetection DetectPrinterLanguage(KeyValueProtocol& protocol, std::string_
 
 bool FirmwareAnswersVersionQuery(KeyValueTransport& transport, Clock& clock, const ProtocolMessages& messages,
                                  std::string_view requiredVersion) {
-    const int open = transport.ChannelOpen(transport.PortSetting());
+    const int open = transport.ChannelOpen(transport.PortSettingText());
     if (!OpenSucceeded(open)) {
         messages.Error(std::to_string(open) + ":" + messages.Text("_Err_OpenPort"));
         return false;

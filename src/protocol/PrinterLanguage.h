@@ -4,6 +4,7 @@
 
 #include "core/AppGlobals.h"
 #include "protocol/KeyValueProtocol.h"
+#include "protocol/LanguageLists.h"
 #include "protocol/ProtocolMessages.h"
 
 namespace zarvo {
@@ -14,23 +15,6 @@ namespace zarvo {
 // name ("Desc:STAR", "Desc:EPL"), or "Desc:" and the number.
 std::string PrinterLanguageDisplayName(int code);
 std::string PrinterLanguageDescription(int code);
-
-// The four command-language model lists, each comma-delimited base model names.
-struct ProtocolLanguageLists {
-    std::string cpcl;
-    std::string tspl;
-    std::string esc;
-    std::string zpl;
-};
-
-// One working list from the file's list and the edition's: mode 2 takes the
-// edition's list, mode 3 the file's list, "," and the edition's, any other
-// mode the file's list.
-std::string CombineLanguageList(const std::string& fileList, int editionMode, const std::string& editionList);
-
-// The fixed language of a base model: CPCL list → 3, TSPL → 1, ESC → 0,
-// ZPL → 4 (tested in that order), in none → 1.
-int FixedPrinterLanguage(std::string_view baseModel, const ProtocolLanguageLists& lists);
 
 // The lists detection needs besides the language lists: the catalogue's
 // "HaveTwoProtocol" and "GDS" lists.

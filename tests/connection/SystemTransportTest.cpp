@@ -14,6 +14,7 @@
 #include "connection/PortDiscovery.h"
 #include "connection/PrinterChannel.h"
 #include "connection/SystemPrinterLibrary.h"
+#include "support/DeviceTimings.h"
 #include "support/RecordingUiPort.h"
 #include "support/SimProcess.h"
 
@@ -22,20 +23,9 @@ namespace {
 
 using test::SimProcess;
 
-// Short device waits keep the fault tests quick; they stay real waits.
-LibraryTimings testTimings() {
-    LibraryTimings t;
-    t.connectTimeoutMs = 2000;
-    t.writeTimeoutMs = 2000;
-    t.firstByteWaitMs = 200;
-    t.interByteGapMs = 50;
-    t.replyTimeoutMs = 500;
-    return t;
-}
-
 struct SystemFixture {
     std::shared_ptr<FixedPortAliases> aliases = std::make_shared<FixedPortAliases>();
-    SystemPrinterLibrary library{aliases, testTimings()};
+    SystemPrinterLibrary library{aliases, test::ShortDeviceTimings()};
     SystemClock clock;
     test::RecordingUiPort ui;
     UiChannelMessages messages{ui, [](const std::string& k) { return k; }};

@@ -28,7 +28,7 @@ TEST(GarbageReplies, EveryOperationSurvivesRandomAnswers) {
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
         ManualClock clock;
-        sim::KeyValuePrinter printer(sim::KeyValueProfile::TsplFlavour1());
+        sim::SimulatedPrinter printer(sim::PrinterProfile::TsplFlavour1());
         test::SimTransport transport(printer, clock);
         KeyValueProtocol kv(transport, clock);
         for (int i = 0; i < 40; ++i) printer.queueReply(randomBytes(rng, 3000));
@@ -68,8 +68,8 @@ TEST(GarbageReplies, SimulatedPrinterParsesRandomInput) {
     const std::array<std::string, 8> pieces = {head, "getkey\r\n", "setkey\r\n", "getval \"", "do \"", "\r\n",
                                                "ZZZC", "\x12"};
     for (int round = 0; round < 100; ++round) {
-        sim::KeyValuePrinter printer(round % 2 ? sim::KeyValueProfile::Flavour2()
-                                               : sim::KeyValueProfile::ParameterBlockOnly(round % 4 ? 1 : 0));
+        sim::SimulatedPrinter printer(round % 2 ? sim::PrinterProfile::Flavour2()
+                                               : sim::PrinterProfile::ParameterBlockOnly(round % 4 ? 1 : 0));
         std::string sent;
         for (int i = 0; i < 60; ++i) {
             std::string chunk = rng() % 2 ? pieces[rng() % pieces.size()] : randomBytes(rng, 40);

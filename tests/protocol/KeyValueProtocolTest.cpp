@@ -17,31 +17,22 @@ using test::SimTransport;
 
 const std::string P = "\x1B\x1C\x26\x20\x56\x31\x20"s;  // head of every key/value command
 
-std::string hex(const std::string& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty()) out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+std::string hex(const std::string& bytes) { return sim::HexBytes(bytes); }
 
 // A printer that answers both flavours, so one table can drive every operation.
-sim::KeyValueProfile tableProfile() {
-    auto p = sim::KeyValueProfile::Flavour2();
+sim::PrinterProfile tableProfile() {
+    auto p = sim::PrinterProfile::Flavour2();
     p.answersTextCommands = true;
-    p.values["density"] = "8";
-    p.values["version"] = "2.1.0";
+    p.settings["density"] = "8";
+    p.settings["version"] = "2.1.0";
     p.lineReplies["~!F"] = "A:LOGO.BMP\r\n";
     return p;
 }
 
 struct Fixture {
-    explicit Fixture(sim::KeyValueProfile profile = tableProfile()) : printer(std::move(profile)) {}
+    explicit Fixture(sim::PrinterProfile profile = tableProfile()) : printer(std::move(profile)) {}
     ManualClock clock;
-    sim::KeyValuePrinter printer;
+    sim::SimulatedPrinter printer;
     SimTransport transport{printer, clock};
     KeyValueProtocol kv{transport, clock};
 };
@@ -230,7 +221,7 @@ TEST(KeyValueProtocolReplies, ShortKeyBytesGiveZero) {
 
 TEST(KeyValueProtocolReplies, ReplyLongerThanTheBufferIsCut) {
     Fixture f;
-    f.printer.profile().values["long"] = std::string(700, 'v');
+    f.printer.profile().settings["long"] = std::string(700, 'v');
     EXPECT_EQ(f.kv.GetVal("long").size(), 512u);
     f.kv.DrainInput();
     EXPECT_FALSE(f.printer.replyPending());
@@ -257,7 +248,7 @@ struct BoastingTransport : SimTransport {
 
 TEST(KeyValueProtocolReplies, CountsAboveTheBufferAreNotBelieved) {
     ManualClock clock;
-    sim::KeyValuePrinter printer(tableProfile());
+    sim::SimulatedPrinter printer(tableProfile());
     BoastingTransport transport(printer, clock);
     KeyValueProtocol k(transport, clock);
     std::array<std::uint8_t, 4> b{};

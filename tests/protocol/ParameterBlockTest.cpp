@@ -14,9 +14,9 @@ namespace {
 using test::SimTransport;
 
 struct BlockFixture {
-    explicit BlockFixture(int language = kLangTspl) : printer(sim::KeyValueProfile::ParameterBlockOnly(language)) {}
+    explicit BlockFixture(int language = kLangTspl) : printer(sim::PrinterProfile::ParameterBlockOnly(language)) {}
     ManualClock clock;
-    sim::KeyValuePrinter printer;
+    sim::SimulatedPrinter printer;
     SimTransport transport{printer, clock};
     std::vector<std::string> errors;
     ProtocolMessages messages{[](const std::string& key) { return "<" + key + ">"; },
@@ -64,7 +64,7 @@ TEST(ParameterBlockRead, BadBlocksAreNeverHandedBack) {
              f.printer.faults().blockFirstPiece = 200;
              f.printer.faults().blockGapReads = 4;
          }, BlockReadStatus::ReadFailed},
-        {"request of the other language", [](BlockFixture& f) { f.printer.profile().commandLanguage = kLangEsc; },
+        {"request of the other language", [](BlockFixture& f) { f.printer.profile().language = kLangEsc; },
          BlockReadStatus::ReadFailed},
     };
     for (const auto& row : rows) {
@@ -97,7 +97,7 @@ TEST(ParameterBlockRead, OpenAndWriteFailuresGiveTheirTexts) {
     EXPECT_EQ(f.transport.calls, (std::vector<std::string>{"ChannelOpen(USB)"}));
 
     BlockFixture g;
-    g.transport.openResult = kResultAlreadyOpen;
+    g.transport.openResult = prt::kAlreadyOpen;
     g.transport.failWrite = 1;
     EXPECT_EQ(g.transfer.ReadParameterBlock(block, kLangTspl), "<_Err_WriteData>");
     EXPECT_EQ(g.transport.calls.back(), "ChannelClose");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "editions/Editions.h"
 #include "protocol/PrinterLanguage.h"
 #include "protocol/ProtocolFlavour.h"
 #include "tests/protocol/SimTransport.h"
@@ -14,9 +15,9 @@ using namespace std::string_literals;
 using test::SimTransport;
 
 struct Fixture {
-    explicit Fixture(sim::KeyValueProfile profile) : printer(std::move(profile)) {}
+    explicit Fixture(sim::PrinterProfile profile) : printer(std::move(profile)) {}
     ManualClock clock;
-    sim::KeyValuePrinter printer;
+    sim::SimulatedPrinter printer;
     SimTransport transport{printer, clock};
     KeyValueProtocol kv{transport, clock};
 };
@@ -45,34 +46,34 @@ TEST(PrinterLanguageLists, FixedLanguageAndEditionModes) {
     EXPECT_EQ(FixedPrinterLanguage("NOWHERE", lists), kLangTspl);
     EXPECT_EQ(FixedPrinterLanguage("c1", lists), kLangTspl);  // names are case-sensitive
 
-    EXPECT_EQ(CombineLanguageList(",A,", 2, ",B,"), ",B,");
-    EXPECT_EQ(CombineLanguageList(",A,", 3, ",B,"), ",A,,,B,");
-    EXPECT_EQ(CombineLanguageList(",A,", 1, ",B,"), ",A,");
+    EXPECT_EQ(ApplyListMode(2, ",A,", ",B,"), ",B,");
+    EXPECT_EQ(ApplyListMode(3, ",A,", ",B,"), ",A,,,B,");
+    EXPECT_EQ(ApplyListMode(1, ",A,", ",B,"), ",A,");
 }
 
 const LanguageDetectionLists kLists{{",C1,", ",T1,", ",E1,", ",Z1,"}, ",DUO,GDS1,", ",GDS1,"};
 
 TEST(PrinterLanguageDetection, SingleLanguageModelsAskNothing) {
-    Fixture f(sim::KeyValueProfile::TwoLanguage(3));
+    Fixture f(sim::PrinterProfile::TwoLanguage(3));
     EXPECT_EQ(DetectPrinterLanguage(f.kv, "C1", 1, kLists).code, kLangCpcl);
     EXPECT_EQ(DetectPrinterLanguage(f.kv, "OTHER", 1, kLists).code, kLangTspl);
     EXPECT_EQ(f.printer.received(), "");
 }
 
 TEST(PrinterLanguageDetection, TwoLanguagePrinterAnswersTheQuery) {
-    Fixture f(sim::KeyValueProfile::TwoLanguage(3));
+    Fixture f(sim::PrinterProfile::TwoLanguage(3));
     const LanguageDetection d = DetectPrinterLanguage(f.kv, "DUO", 1, kLists);
     EXPECT_EQ(d.code, kLangCpcl);
     EXPECT_EQ(f.printer.received(), "\x1B\x1B\x08");
     EXPECT_EQ(f.transport.lastReadCount, 1);
     EXPECT_EQ(f.clock.sleptMs(), 100);
 
-    Fixture silent(sim::KeyValueProfile::TwoLanguage(3));
+    Fixture silent(sim::PrinterProfile::TwoLanguage(3));
     silent.printer.faults().silent = true;
     EXPECT_EQ(DetectPrinterLanguage(silent.kv, "DUO", 1, kLists).code, kLangEsc);
     EXPECT_EQ(silent.transport.lastReadCount, 0);
 
-    Fixture failing(sim::KeyValueProfile::TwoLanguage(3));
+    Fixture failing(sim::PrinterProfile::TwoLanguage(3));
     failing.transport.failWrite = 1;
     EXPECT_EQ(DetectPrinterLanguage(failing.kv, "DUO", 1, kLists).code, kLangEsc);
     EXPECT_EQ(failing.transport.reads, 0);
@@ -101,11 +102,11 @@ TEST(PrinterLanguageDetection, GdsModelsByTheirLanguageSetting) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        auto profile = sim::KeyValueProfile::Flavour2();
+        auto profile = sim::PrinterProfile::Flavour2();
         profile.answersTextCommands = true;
-        profile.values.clear();
+        profile.settings.clear();
         profile.keys.clear();
-        if (!row.pplText.empty()) profile.values["ppl"] = row.pplText;
+        if (!row.pplText.empty()) profile.settings["ppl"] = row.pplText;
         if (row.pplByte >= 0) profile.keys[312] = {std::string(1, static_cast<char>(row.pplByte)), 1};
         Fixture f(profile);
         const LanguageDetection d = DetectPrinterLanguage(f.kv, "GDS1", row.flavour, kLists);
@@ -121,25 +122,25 @@ TEST(FirmwareVersionQuery, TrueExactlyWhenThePrinterAnswers) {
     std::vector<std::string> errors;
     ProtocolMessages messages{[](const std::string& k) { return "<" + k + ">"; },
                               [&](const std::string& m) { errors.push_back(m); }};
-    Fixture f(sim::KeyValueProfile::TsplFlavour1());  // answers 1.2.7
+    Fixture f(sim::PrinterProfile::TsplFlavour1());  // answers 1.2.7
     EXPECT_TRUE(FirmwareAnswersVersionQuery(f.transport, f.clock, messages, "1.0.0"));
     EXPECT_EQ(f.printer.received(), "ZZZGETVERSION\r\n");
     EXPECT_EQ(f.transport.calls, (std::vector<std::string>{"ChannelOpen(USB)", "ChannelClose"}));
     EXPECT_EQ(f.clock.sleptMs(), 100);
 
-    Fixture old(sim::KeyValueProfile::ParameterBlockOnly());  // does not know the query
+    Fixture old(sim::PrinterProfile::ParameterBlockOnly());  // does not know the query
     EXPECT_FALSE(FirmwareAnswersVersionQuery(old.transport, old.clock, messages, "1.0.0"));
     EXPECT_EQ(old.transport.calls.back(), "ChannelClose");
 
-    Fixture higher(sim::KeyValueProfile::TsplFlavour1());  // a required part above the answered byte
+    Fixture higher(sim::PrinterProfile::TsplFlavour1());  // a required part above the answered byte
     EXPECT_TRUE(FirmwareAnswersVersionQuery(higher.transport, higher.clock, messages, "1.03.0"));
     EXPECT_EQ(higher.transport.calls, (std::vector<std::string>{"ChannelOpen(USB)"}));  // left open
 
-    Fixture twoParts(sim::KeyValueProfile::TsplFlavour1());
+    Fixture twoParts(sim::PrinterProfile::TsplFlavour1());
     EXPECT_FALSE(FirmwareAnswersVersionQuery(twoParts.transport, twoParts.clock, messages, "1.0"));
 
     EXPECT_TRUE(errors.empty());
-    Fixture closed(sim::KeyValueProfile::TsplFlavour1());
+    Fixture closed(sim::PrinterProfile::TsplFlavour1());
     closed.transport.openResult = 7;
     EXPECT_FALSE(FirmwareAnswersVersionQuery(closed.transport, closed.clock, messages, "1.0.0"));
     EXPECT_EQ(errors, (std::vector<std::string>{"7:<_Err_OpenPort>"}));
@@ -150,18 +151,18 @@ TEST(ProtocolFlavourChoice, ByTheVersionReply) {
     const FlavourModelLists lists{",V1,V2,", ",K1,K2,"};
     struct Row {
         const char* name;
-        sim::KeyValueProfile profile;
+        sim::PrinterProfile profile;
         const char* model;
         int current;
         int expected;
         std::string asked;  // the value name sent, empty: nothing sent
     };
     const std::vector<Row> rows = {
-        {"version 2.x", sim::KeyValueProfile::Flavour2(), "V1", 1, 2, "version"},
-        {"printer_version 2.x", sim::KeyValueProfile::Flavour2(), "K2", 1, 2, "printer_version"},
-        {"version 1.x", sim::KeyValueProfile::TsplFlavour1(), "V2", 2, 1, "version"},
-        {"silent printer", sim::KeyValueProfile::ParameterBlockOnly(), "K1", 2, 1, "printer_version"},
-        {"model in neither list keeps its flavour", sim::KeyValueProfile::TsplFlavour1(), "X", 2, 2, ""},
+        {"version 2.x", sim::PrinterProfile::Flavour2(), "V1", 1, 2, "version"},
+        {"printer_version 2.x", sim::PrinterProfile::Flavour2(), "K2", 1, 2, "printer_version"},
+        {"version 1.x", sim::PrinterProfile::TsplFlavour1(), "V2", 2, 1, "version"},
+        {"silent printer", sim::PrinterProfile::ParameterBlockOnly(), "K1", 2, 1, "printer_version"},
+        {"model in neither list keeps its flavour", sim::PrinterProfile::TsplFlavour1(), "X", 2, 2, ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -5,7 +5,7 @@
 
 #include "core/Clock.h"
 #include "protocol/KeyValueTransport.h"
-#include "sim/KeyValuePrinter.h"
+#include "sim/SimulatedPrinter.h"
 
 namespace zarvo::test {
 
@@ -15,7 +15,7 @@ namespace zarvo::test {
 // error code, an open result.
 class SimTransport : public KeyValueTransport {
 public:
-    SimTransport(sim::KeyValuePrinter& printer, Clock& clock) : printer_(printer), clock_(clock) {}
+    SimTransport(sim::SimulatedPrinter& printer, Clock& clock) : printer_(printer), clock_(clock) {}
 
     int failWrite = 0;            // 1-based number of the write that fails (0: none)
     int failAllWritesFrom = 0;    // every write from this number on fails (0: none)
@@ -69,7 +69,7 @@ public:
         count = total;
         return r;
     }
-    std::string PortSetting() const override { return port; }
+    std::string PortSettingText() const override { return port; }
     void SetLastResult(int result) override { lastResult = result; }
     int LastResult() const override { return lastResult; }
     void SetLastReadCount(int count) override { lastReadCount = count; }
@@ -91,7 +91,7 @@ private:
         return 0;
     }
 
-    sim::KeyValuePrinter& printer_;
+    sim::SimulatedPrinter& printer_;
     Clock& clock_;
 };
 

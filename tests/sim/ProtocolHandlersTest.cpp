@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sim/KeyValuePrinter.h"
+#include "sim/SimulatedPrinter.h"
 
 namespace zarvo::sim {
 namespace {
@@ -10,8 +10,8 @@ namespace {
 using namespace std::string_literals;
 const std::string P = "\x1B\x1C\x26\x20\x56\x31\x20"s;
 
-TEST(KeyValuePrinterSim, CommandsSplitAcrossWritesAndActionData) {
-    KeyValuePrinter printer(KeyValueProfile::TsplFlavour1());
+TEST(SimulatedPrinterProtocol, CommandsSplitAcrossWritesAndActionData) {
+    SimulatedPrinter printer(PrinterProfile::TsplFlavour1());
     const std::string all = P + "setval \"density\" \"12\"\r\n" + P + "do \"locat_learn\"\r\n\x02"s +
                             "SELFTEST\r\n" + P + "getval \"density\"\r\n";
     std::string answer;
@@ -25,8 +25,8 @@ TEST(KeyValuePrinterSim, CommandsSplitAcrossWritesAndActionData) {
     EXPECT_EQ(printer.unknownBytes(), "");
 }
 
-TEST(KeyValuePrinterSim, ArgumentsKeyFramesAndReplyPieces) {
-    KeyValuePrinter printer(KeyValueProfile::Flavour2());
+TEST(SimulatedPrinterProtocol, ArgumentsKeyFramesAndReplyPieces) {
+    SimulatedPrinter printer(PrinterProfile::Flavour2());
     printer.receive(P + "do \"delete\" E \"LOGO.BMP\"\r\n");
     ASSERT_EQ(printer.actions().size(), 1u);
     EXPECT_EQ(printer.actions()[0].arguments, (std::vector<std::string>{"E", "LOGO.BMP"}));
@@ -42,8 +42,8 @@ TEST(KeyValuePrinterSim, ArgumentsKeyFramesAndReplyPieces) {
     EXPECT_FALSE(printer.replyPending());
 }
 
-TEST(KeyValuePrinterSim, BlockWritesNeedTheRightSum) {
-    KeyValuePrinter printer(KeyValueProfile::ParameterBlockOnly(0));
+TEST(SimulatedPrinterProtocol, BlockWritesNeedTheRightSum) {
+    SimulatedPrinter printer(PrinterProfile::ParameterBlockOnly(0));
     auto block = printer.profile().parameterBlock;
     block[34] = 3;  // sum now stale
     printer.receive("\x12" "c"s + std::string(block.begin(), block.end()));
@@ -54,12 +54,12 @@ TEST(KeyValuePrinterSim, BlockWritesNeedTheRightSum) {
     EXPECT_EQ(printer.onBytes("ZZZCR\n"), "");  // not the request of its language
 }
 
-TEST(KeyValuePrinterSim, NoiseIsConsumedAndRecorded) {
-    KeyValuePrinter printer(KeyValueProfile::TsplFlavour1());
-    printer.receive("\x01\x02"s + std::string(KeyValuePrinter::kMaxLine + 1, 'A'));
+TEST(SimulatedPrinterProtocol, NoiseIsConsumedAndRecorded) {
+    SimulatedPrinter printer(PrinterProfile::TsplFlavour1());
+    printer.receive("\x01\x02"s + std::string(SimulatedPrinter::kMaxLine + 1, 'A'));
     printer.receive("ZZZGETVERSION\r\n");
     EXPECT_EQ(printer.takeReply(16), "\x01\x02\x07");
-    EXPECT_EQ(printer.unknownBytes().size(), 2u + KeyValuePrinter::kMaxLine + 1);
+    EXPECT_EQ(printer.unknownBytes().size(), 2u + SimulatedPrinter::kMaxLine + 1);
 }
 
 } // namespace

@@ -1,0 +1,89 @@
+#include "core/CodePage.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace zarvo {
+
+int CodePageOfLanguage(int languageId) {
+    switch (languageId) {
+    case 2052: return 936;   // Chinese (Simplified)
+    case 1028: return 950;   // Chinese (Traditional)
+    case 1041: return 932;   // Japanese
+    case 1042: return 949;   // Korean
+    case 1049: return 1251;  // Russian
+    case 1066: return 1258;  // Vietnamese
+    default: return 1252;
+    }
+}
+
+namespace {
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Length of the UTF-8 character at the start of `s` (at least 1): the whole
+// sequence when it is well formed, else the bytes up to the first one that
+// does not belong to it, so that a broken sequence is skipped as one "?".
+std::size_t characterLength(const char* s, std::size_t left) {
+    const auto lead = static_cast<unsigned char>(s[0]);
+    std::size_t want = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 1;
+    std::size_t n = 1;
+    while (n < want && n < left && isContinuation(static_cast<unsigned char>(s[n]))) ++n;
+    return n;
+}
+
+// Without a converter: ASCII stays, every other character is one "?".
+std::string asciiOnly(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            out += utf8[i++];
+        } else {
+            out += '?';
+            i += characterLength(utf8.data() + i, utf8.size() - i);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string Utf8ToCodePage(std::string_view utf8, int codePage) {
+    bool ascii = true;
+    for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return std::string(utf8);
+
+    const std::string target = "CP" + std::to_string(codePage);
+    iconv_t cd = iconv_open(target.c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return asciiOnly(utf8);
+
+    std::string out;
+    char buffer[512];
+    char* in = const_cast<char*>(utf8.data());  // iconv's interface; the input is not written
+    std::size_t inLeft = utf8.size();
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+        // EILSEQ (not in the code page, or not UTF-8) or EINVAL (cut short at the end).
+        const std::size_t skip = characterLength(in, inLeft);
+        in += skip;
+        inLeft -= skip;
+        out += '?';
+    }
+    // Stateful code pages (1258 composes characters) may still hold one.
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+    iconv_close(cd);
+    return out;
+}
+
+std::function<std::string(std::string_view)> CodePageEncoder(int codePage) {
+    return [codePage](std::string_view utf8) { return Utf8ToCodePage(utf8, codePage); };
+}
+
+} // namespace zarvo
