@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts simulated printers on loopback and
-# opens the utility on a demo program folder that lists them.
+# Installs what is missing, builds, starts two simulated printers on loopback
+# (one answering text commands, one key-number frames) and opens the utility
+# on a demo program folder that lists them. The demo's printer list is kept
+# between runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 bash tools/build.sh
 bin="$(pwd)/${ZARVO_BUILD_DIR:-build}/bin"
 demo="${ZARVO_DEMO_DIR:-$(pwd)/${ZARVO_BUILD_DIR:-build}/demo}"
-mkdir -p "$demo"
-cp -r "$bin/files" "$bin/icons" "$demo/"
+mkdir -p "$demo/files"
+cp -r "$bin/icons" "$demo/"
+for f in "$bin"/files/*; do
+  name="$(basename "$f")"
+  # The user's own files stay as they are.
+  case "$name" in PrinterList.txt|CurrentPrinter.ini|PortAliases.ini) [ -e "$demo/files/$name" ] && continue ;; esac
+  cp "$f" "$demo/files/"
+done
 [ -f "$demo/files/PrinterList.txt" ] || cp tools/demo/PrinterList.txt "$demo/files/PrinterList.txt"
-"$bin/zarvo-sim" --address 127.0.0.1 --port 9100 &
+"$bin/zarvo-sim" --printer 127.0.0.2:9100,profile=tspl-flavour1 --printer 127.0.0.3:9100,profile=flavour2 &
 sim=$!
-trap 'kill $sim 2>/dev/null || true' EXIT
+trap 'kill $sim 2>/dev/null || true' EXIT INT TERM
 ZARVO_PROGRAM_DIR="$demo" "$bin/zarvo-utility" "$@"

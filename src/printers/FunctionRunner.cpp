@@ -40,6 +40,11 @@ FunctionRunner::FunctionRunner(AppContext& ctx, MainWindowLogic& main) : ctx_(ct
 std::string FunctionRunner::catalogue(const std::string& key) const { return CatalogueList(ctx_.settings, key); }
 std::string FunctionRunner::text(const std::string& key) const { return ctx_.Text(key); }
 
+KeyValueProtocol& FunctionRunner::protocol() {
+    ctx_.keyValue.setKeyAccessMode(ctx_.globals.KeyAccessMode);
+    return ctx_.keyValue;
+}
+
 int FunctionRunner::send(std::string_view bytes) { return ctx_.printerChannel.ChannelWrite(bytes); }
 
 bool FunctionRunner::PrinterCheck() {
@@ -109,15 +114,14 @@ void FunctionRunner::DialogConnectionTest(const std::string& port) {
 
 void FunctionRunner::ReadProtocolType() {
     OpenPort();
-    KeyValueProtocol kv(ctx_.channelTransport, ctx_.clock, ctx_.globals.KeyAccessMode);
-    ReadLanguage(kv, ",ProtocolType(03_01)", ",ProtocolType(03_02)");
+    ReadLanguage(protocol(), ",ProtocolType(03_01)", ",ProtocolType(03_02)");
     ClosePort();
 }
 
 void FunctionRunner::RunCommandButton(const std::string& button) {
     if (!PrinterCheck()) return;
     OpenPort();  // a failure is reported; the sequence still goes on
-    KeyValueProtocol kv(ctx_.channelTransport, ctx_.clock, ctx_.globals.KeyAccessMode);
+    KeyValueProtocol& kv = protocol();
     ReadProtocolFlavour(kv);
     ReadLanguage(kv, ",ProtocolType(02_01)", ",ProtocolType(02_02)");
     if (button == "btnPrintConfigInfo") printConfiguration(kv);

@@ -47,6 +47,8 @@ private:
     void modelTest(KeyValueProtocol& kv);
     void factorySetting(KeyValueProtocol& kv);
     int send(std::string_view bytes);
+    // The context's key/value protocol, with the key access mode of this run.
+    KeyValueProtocol& protocol();
     std::string catalogue(const std::string& key) const;
     std::string text(const std::string& key) const;
 
