@@ -222,9 +222,17 @@ void MainWindowLogic::selectPrinter(int row) {
         return;
     }
     if (row < 0 || static_cast<std::size_t>(row) >= list.size()) {
-        // A click on empty space: the remembered printer stays selected.
-        if (remembered_ >= list.size()) remembered_ = list.size() - 1;
-        selected_ = remembered_;
+        // A click on empty space: the remembered printer stays selected. When
+        // the list has become shorter than the remembered index, the last
+        // printer is selected in full, so the selected printer and what the
+        // program works with never differ.
+        if (remembered_ >= list.size()) {
+            remembered_ = list.size() - 1;
+            selected_ = remembered_;
+            applySelection(list[*selected_]);
+        } else {
+            selected_ = remembered_;
+        }
     } else {
         selected_ = static_cast<std::size_t>(row);
         remembered_ = *selected_;

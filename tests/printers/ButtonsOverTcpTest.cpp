@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "connection/PortAliases.h"
+#include "connection/SystemPrinterLibrary.h"
+#include "core/ProgramEntry.h"
+#include "printers/MainWindowLogic.h"
+#include "support/AppFixture.h"
+#include "support/DeviceTimings.h"
+#include "support/FakeMainWindowView.h"
+#include "support/SimProcess.h"
+
+using namespace zarvo;
+using zarvo::test::AppFixture;
+using zarvo::test::FakeMainWindowView;
+
+// The main window's buttons against a zarvo-sim process over real TCP, as the
+// demo runs them: one printer per protocol flavour.
+TEST(ButtonsOverTcp, FlavourLanguageAndCommandsReachTheSimulatedPrinters) {
+    test::SimProcess sim({"--printer", "127.0.0.1:0,profile=tspl-flavour1", "--printer", "127.0.0.1:0,profile=flavour2"});
+    ASSERT_TRUE(sim.ready());
+    AppFixture f;
+    f.env.write("files/PrinterList.txt",
+                "Zarvo ZL-420T|NET|NET,127.0.0.1:" + std::to_string(sim.tcpPort(0)) + "||0\r\n" +
+                    "Zarvo ZL-425K|NET|NET,127.0.0.1:" + std::to_string(sim.tcpPort(1)) + "||0\r\n");
+    AppContext& ctx = f.make({"p"});
+    ctx.setPrinterLibrary(std::make_unique<SystemPrinterLibrary>(std::make_shared<FixedPortAliases>(),
+                                                                 test::ShortDeviceTimings()));
+    StartGlobals(ctx);
+    FakeMainWindowView view;
+    MainWindowLogic logic(ctx, view);
+    logic.FormCreate();
+    logic.FormShow();
+
+    logic.functions().ConnectionTest();
+    EXPECT_EQ(f.ui.boxes.back().text, "连接成功");
+
+    logic.functions().RunCommandButton("btnPrintConfigInfo");
+    EXPECT_EQ(ctx.globals.ProtocolFlavour, 1);
+    EXPECT_EQ(logic.protocolTypeText().substr(0, 9), "Desc:TSPL");
+
+    logic.selectPrinter(1);
+    logic.functions().RunCommandButton("btnStartLearn");
+    EXPECT_EQ(ctx.globals.ProtocolFlavour, 2) << "the second printer answers version 2";
+    EXPECT_NE(logic.protocolTypeText().find(",ProtocolType(02_02)"), std::string::npos);
+
+    // A printer that is gone: the open error is shown, nothing hangs.
+    f.env.write("files/PrinterList.txt", "Zarvo ZL-420T|NET|NET,127.0.0.1:1||0\r\n");
+    logic.LoadPrinterList();
+    logic.functions().ConnectionTest();
+    EXPECT_EQ(f.ui.boxes.back().icon, MsgIcon::Error);
+}
