@@ -8,7 +8,7 @@
 #include "core/Permissions.h"
 #include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
-#include "support/FakeMainWindowView.h"
+#include "support/StartedMainWindow.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
@@ -41,12 +41,9 @@ TEST(CommandLibrary, LoadedFromTheProgramFolderAndToldAboutTheRun) {
     AppFixture f;
     f.env.installPlugin("libTestCommandsPlugin.so", "libPrtCommands.so");
     f.env.write("files/PrinterList.txt", "Zarvo ZL-420T|USB|USB||\r\n");
-    AppContext& ctx = f.make({"p"});
-    StartGlobals(ctx);
-    FakeMainWindowView view;
-    MainWindowLogic logic(ctx, view);
-    logic.FormCreate();
-    logic.FormShow();
+    test::StartedMainWindow w(f);
+    AppContext& ctx = w.ctx;
+    MainWindowLogic& logic = w.logic;
     auto path = CommandLibrary::pathIn(f.env.env().programDir);
     const std::string expectedStart =
               "CmdsInit;SetIsDebug(0);SetBaseDbgPath(x/x\\x);SetLogFile(x/x\\x);SetToolType(Label);"
@@ -75,12 +72,9 @@ TEST(LanguageLibrary, ServesItsFourLanguagesAndTheKeyTable) {
                 "[LanguageCollect]\r\nList=2052,1042,7\r\nDefaultLanguageID=2052\r\n"
                 "[2052]\r\n_OK=确定\r\nLang_All_00000001_11=文件\r\n"
                 "[1042]\r\n_FontCharset=129\r\n[7]\r\n_FontCharset=0\r\n");
-    AppContext& ctx = f.make({"p", "-KR"});
-    StartGlobals(ctx);
-    FakeMainWindowView view;
-    MainWindowLogic logic(ctx, view);
-    logic.FormCreate();
-    logic.FormShow();
+    test::StartedMainWindow w(f, {"p", "-KR"});
+    AppContext& ctx = w.ctx;
+    MainWindowLogic& logic = w.logic;
     auto path = LanguageLibrary::pathIn(f.env.env().programDir);
     EXPECT_EQ(pluginLog(path).substr(0, 9), "LangInit;");
     EXPECT_NE(pluginLog(path).find("LangSetLanguageID(1042);LangSetLanguageFN_FullName;"), std::string::npos);

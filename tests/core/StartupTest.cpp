@@ -4,6 +4,7 @@
 #include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
 #include "support/FakeMainWindowView.h"
+#include "support/StartedMainWindow.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
@@ -11,17 +12,7 @@ using zarvo::test::FakeMainWindowView;
 
 namespace {
 
-// Runs the program entry, the main window's creation and its first showing.
-struct Started {
-    Started(AppFixture& f, std::vector<std::string> args) : ctx(f.make(std::move(args))), logic(ctx, view) {
-        StartGlobals(ctx);
-        logic.FormCreate();
-        logic.FormShow();
-    }
-    AppContext& ctx;
-    FakeMainWindowView view;
-    MainWindowLogic logic;
-};
+using Started = zarvo::test::StartedMainWindow;
 
 void setLanguageList(AppFixture& f, const std::string& list) {
     IniStore store;

@@ -6,7 +6,7 @@
 #include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
 #include "support/DeviceTimings.h"
-#include "support/FakeMainWindowView.h"
+#include "support/StartedMainWindow.h"
 #include "support/SimProcess.h"
 
 using namespace zarvo;
@@ -22,14 +22,12 @@ TEST(ButtonsOverTcp, FlavourLanguageAndCommandsReachTheSimulatedPrinters) {
     f.env.write("files/PrinterList.txt",
                 "Zarvo ZL-420T|NET|NET,127.0.0.1:" + std::to_string(sim.tcpPort(0)) + "||0\r\n" +
                     "Zarvo ZL-425K|NET|NET,127.0.0.1:" + std::to_string(sim.tcpPort(1)) + "||0\r\n");
-    AppContext& ctx = f.make({"p"});
-    ctx.setPrinterLibrary(std::make_unique<SystemPrinterLibrary>(std::make_shared<FixedPortAliases>(),
-                                                                 test::ShortDeviceTimings()));
-    StartGlobals(ctx);
-    FakeMainWindowView view;
-    MainWindowLogic logic(ctx, view);
-    logic.FormCreate();
-    logic.FormShow();
+    test::StartedMainWindow w(f, {"p"}, [](AppContext& c) {
+        c.setPrinterLibrary(
+            std::make_unique<SystemPrinterLibrary>(std::make_shared<FixedPortAliases>(), test::ShortDeviceTimings()));
+    });
+    AppContext& ctx = w.ctx;
+    MainWindowLogic& logic = w.logic;
 
     logic.functions().ConnectionTest();
     EXPECT_EQ(f.ui.boxes.back().text, "连接成功");

@@ -5,7 +5,7 @@
 #include "protocol/KeyValueProtocol.h"
 #include "sim/SimulatedPrinter.h"
 #include "support/AppFixture.h"
-#include "support/FakeMainWindowView.h"
+#include "support/StartedMainWindow.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
@@ -18,23 +18,23 @@ constexpr const char* kPort = "NET,127.0.0.1:9100";
 // The main window's logic with one printer entry whose port leads to an
 // in-memory printer.
 struct Bench {
-    Bench(AppFixture& f, const std::string& model) : ctx(f.make({"p"})), main(ctx, view) {
-        printer = f.printers->attach(kPort, std::make_shared<sim::SimulatedPrinter>());
-        f.env.write("files/PrinterList.txt", model + "|NET|" + kPort + "||\r\n");
-        StartGlobals(ctx);
-        main.FormCreate();
-        main.FormShow();
-    }
+    Bench(AppFixture& f, const std::string& model)
+        : window(f, {"p"}, [&](AppContext&) {
+              printer = f.printers->attach(kPort, std::make_shared<sim::SimulatedPrinter>());
+              f.env.write("files/PrinterList.txt", model + "|NET|" + kPort + "||\r\n");
+          }),
+          ctx(window.ctx),
+          main(window.logic) {}
     std::string received() { return printer->traffic().received(); }
     bool portClosed() { return ctx.printerChannel.ChannelWrite(std::string_view("x")) != 0; }
     std::string doCmd(const std::string& action) {
         KeyValueProtocol kv(ctx.channelTransport, ctx.clock);
         return kv.DoCommand(action);
     }
-    AppContext& ctx;
-    FakeMainWindowView view;
-    MainWindowLogic main;
     std::shared_ptr<sim::SimulatedPrinter> printer;
+    test::StartedMainWindow window;
+    AppContext& ctx;
+    MainWindowLogic& main;
 };
 
 bool endsWith(const std::string& s, const std::string& tail) {

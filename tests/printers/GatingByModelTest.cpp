@@ -3,7 +3,7 @@
 #include "core/ProgramEntry.h"
 #include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
-#include "support/FakeMainWindowView.h"
+#include "support/StartedMainWindow.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
@@ -48,13 +48,8 @@ TEST(GatingByModel, ShippedModelsShowTheirButtons) {
     for (const Row& r : rows) {
         AppFixture f;
         f.env.write("files/PrinterList.txt", std::string(r.entry) + "||\r\n");
-        AppContext& ctx = f.make({"p"});
-        StartGlobals(ctx);
-        FakeMainWindowView view;
-        MainWindowLogic logic(ctx, view);
-        logic.FormCreate();
-        logic.FormShow();
-        const GatingResult& g = logic.gating();
+        test::StartedMainWindow w(f);
+        const GatingResult& g = w.logic.gating();
         EXPECT_EQ(g.visibleButtons, r.buttons) << "row " << r.number << " " << r.entry;
         EXPECT_EQ(g.fwAllUpdateVisible, r.fwAll) << "row " << r.number;
         EXPECT_EQ(g.dfuVisible, r.dfu) << "row " << r.number;
@@ -68,12 +63,7 @@ TEST(GatingByModel, DebugModeAddsAdvancedSettingsAndTheMoreButton) {
     f.env.createDeveloperMarker();
     f.env.createDebugConfirmationMarker();
     f.env.write("files/PrinterList.txt", "Zarvo ZL-100|USB|USB||\r\n");
-    AppContext& ctx = f.make({"p"});
-    StartGlobals(ctx);
-    FakeMainWindowView view;
-    MainWindowLogic logic(ctx, view);
-    logic.FormCreate();
-    logic.FormShow();
-    EXPECT_EQ(logic.gating().visibleButtons.back(), "btnAdvancedSettings");
-    EXPECT_TRUE(logic.gating().moreVisible);
+    test::StartedMainWindow w(f);
+    EXPECT_EQ(w.logic.gating().visibleButtons.back(), "btnAdvancedSettings");
+    EXPECT_TRUE(w.logic.gating().moreVisible);
 }

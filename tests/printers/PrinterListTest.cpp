@@ -3,7 +3,7 @@
 #include "core/ProgramEntry.h"
 #include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
-#include "support/FakeMainWindowView.h"
+#include "support/StartedMainWindow.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
@@ -17,21 +17,7 @@ constexpr const char* kThree =
     "Zarvo ZM-300|COM|COM1,BAUDRATE_115200|third|\r\n";
 
 // A started main window (logic only) over a prepared program folder.
-struct Window {
-    explicit Window(AppFixture& f) : ctx(f.make({"p"})), logic(ctx, view) {
-        StartGlobals(ctx);
-        logic.FormCreate();
-        logic.FormShow();
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& e : logic.entries()) out.push_back(e.name);
-        return out;
-    }
-    AppContext& ctx;
-    FakeMainWindowView view;
-    MainWindowLogic logic;
-};
+using Window = zarvo::test::StartedMainWindow;
 
 std::string listFile(const AppFixture& f) { return f.env.read("files/PrinterList.txt"); }
 
