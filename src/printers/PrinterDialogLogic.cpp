@@ -27,6 +27,8 @@ PrinterDialogLogic::PrinterDialogLogic(AppContext& ctx, MainWindowLogic& main, P
 
 std::string PrinterDialogLogic::text(const std::string& key) const { return ctx_.Text(key); }
 
+LanguageFont PrinterDialogLogic::font() const { return ctx_.localisation.font(); }
+
 void PrinterDialogLogic::prepareAdd() {
     state.mode = Mode::Add;
     editing_ = {};

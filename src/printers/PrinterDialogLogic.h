@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "catalogue/ToolVersions.h"
+#include "core/Localisation.h"
 #include "printers/PrinterEntry.h"
 
 namespace zarvo {
@@ -67,6 +68,7 @@ public:
     };
     State state;
     std::string text(const std::string& key) const;
+    LanguageFont font() const;
     bool changed() const { return changed_; }
 
 private:

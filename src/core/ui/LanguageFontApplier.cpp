@@ -10,6 +10,8 @@ void ApplyLanguageFont(QWidget* window, const LanguageFont& lf) {
     if (lf.size > 0) font.setPointSize(lf.size);
     window->setFont(font);
     for (QWidget* w : window->findChildren<QWidget*>()) {
+        // Dialogs owned by the window get their own font when they are shown.
+        if (w->window() != window) continue;
         w->setFont(font);
         if (auto* label = qobject_cast<QLabel*>(w)) label->adjustSize();
     }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "core/AppContext.h"
+#include "core/ui/LanguageFontApplier.h"
 #include "core/ui/WidgetHelpers.h"
 
 namespace zarvo {
@@ -183,6 +184,7 @@ bool T_frmPrinterManage_Label::run() {
     logic_.show();
     refreshTexts();
     refreshFromState();
+    ApplyLanguageFont(this, logic_.font());
     exec();
     return logic_.changed();
 }
