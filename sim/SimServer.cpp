@@ -94,11 +94,17 @@ void SimServer::serveInput(Endpoint& e, std::vector<Endpoint>& added) {
         if (c < 0) return;
         int one = 1;
         ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        // One session per printer: a new connection replaces the old one.
-        for (auto& other : endpoints_)
-            if (other.kind == Endpoint::Kind::Client && other.printer == e.printer) closeEndpoint(other);
-        for (auto& other : added)
-            if (other.printer == e.printer) closeEndpoint(other);
+        // One session per printer: a new connection replaces the old one. What
+        // the old connection still had in flight (a host that wrote and closed
+        // just before connecting again) is taken in first, as a printer would.
+        for (auto* list : {&endpoints_, &added}) {
+            for (auto& other : *list) {
+                if (other.fd < 0 || other.kind != Endpoint::Kind::Client || other.printer != e.printer) continue;
+                std::vector<Endpoint> none;
+                serveInput(other, none);
+                closeEndpoint(other);
+            }
+        }
         e.printer->connect();
         added.push_back({Endpoint::Kind::Client, c, -1, e.printer});
         return;
