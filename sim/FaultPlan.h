@@ -26,11 +26,11 @@ struct FaultPlan {
 //   silent=1, delay=MS, drop=N, badmarker=1, badsum=1, split=N,
 //   splitgap=READS, splitdelay=MS, oversize=N
 // separated by ',' or ';'.
-struct PrinterSpec {
+struct PrinterSetup {
     PrinterProfile profile;
     FaultPlan faults;
 
-    static std::optional<PrinterSpec> parse(std::string_view text, std::string* error = nullptr);
+    static std::optional<PrinterSetup> parse(std::string_view text, std::string* error = nullptr);
 };
 
 }  // namespace zarvo::sim

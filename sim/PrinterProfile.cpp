@@ -149,7 +149,7 @@ std::optional<long long> hexNumber(std::string_view s) {
     return v;
 }
 
-// The "key=value" parts of a spec, blanks trimmed, empty parts skipped.
+// The "key=value" parts of a setup, blanks trimmed, empty parts skipped.
 std::vector<std::string> specParts(std::string_view text) {
     std::string normalised(text);
     for (char& c : normalised)
@@ -238,11 +238,11 @@ std::optional<PrinterProfile> PrinterProfile::parse(std::string_view text, std::
     return p;
 }
 
-std::optional<PrinterSpec> PrinterSpec::parse(std::string_view text, std::string* error) {
+std::optional<PrinterSetup> PrinterSetup::parse(std::string_view text, std::string* error) {
     std::string ignored;
     std::string& why = error ? *error : ignored;
     why.clear();
-    PrinterSpec spec;
+    PrinterSetup setup;
     std::string profileText;
     for (const auto& part : specParts(text)) {
         auto eq = part.find('=');
@@ -250,7 +250,7 @@ std::optional<PrinterSpec> PrinterSpec::parse(std::string_view text, std::string
         const bool bare = eq == std::string::npos;
         const bool flag = key == "silent" || key == "badmarker" || key == "badsum";
         std::string value = bare ? "1" : trim(part.substr(eq + 1));  // a bare flag name switches it on
-        if ((!bare || flag) && applyFault(spec.faults, key, value, &why)) {
+        if ((!bare || flag) && applyFault(setup.faults, key, value, &why)) {
             if (!why.empty()) return std::nullopt;
             continue;
         }
@@ -258,8 +258,8 @@ std::optional<PrinterSpec> PrinterSpec::parse(std::string_view text, std::string
     }
     auto profile = PrinterProfile::parse(profileText, &why);
     if (!profile) return std::nullopt;
-    spec.profile = std::move(*profile);
-    return spec;
+    setup.profile = std::move(*profile);
+    return setup;
 }
 
 }  // namespace zarvo::sim

@@ -49,9 +49,9 @@ int usage(const std::string& why) {
     return 2;
 }
 
-std::shared_ptr<zarvo::sim::SimulatedPrinter> makePrinter(const std::string& spec, zarvo::Clock& clock,
+std::shared_ptr<zarvo::sim::SimulatedPrinter> makePrinter(const std::string& setup, zarvo::Clock& clock,
                                                           std::string* error) {
-    auto parsed = zarvo::sim::PrinterSpec::parse(spec, error);
+    auto parsed = zarvo::sim::PrinterSetup::parse(setup, error);
     if (!parsed) return nullptr;
     auto printer = std::make_shared<zarvo::sim::SimulatedPrinter>(parsed->profile, &clock);
     printer->faults() = parsed->faults;
@@ -83,10 +83,10 @@ int main(int argc, char** argv) {
     zarvo::SystemClock clock;
     zarvo::sim::SimServer server;
     std::vector<std::string> lines;
-    for (const auto& spec : printers) {
-        auto comma = spec.find(',');
-        std::string where = spec.substr(0, comma);
-        std::string rest = comma == std::string::npos ? "" : spec.substr(comma + 1);
+    for (const auto& setup : printers) {
+        auto comma = setup.find(',');
+        std::string where = setup.substr(0, comma);
+        std::string rest = comma == std::string::npos ? "" : setup.substr(comma + 1);
         std::string host = where;
         long long tcpPort = 9100;
         if (auto colon = where.find(':'); colon != std::string::npos) {
@@ -105,9 +105,9 @@ int main(int argc, char** argv) {
         }
         lines.push_back("tcp " + host + ":" + std::to_string(bound) + " " + printer->profile().model);
     }
-    for (const auto& spec : serials) {
+    for (const auto& setup : serials) {
         std::string error;
-        auto printer = makePrinter(spec, clock, &error);
+        auto printer = makePrinter(setup, clock, &error);
         if (!printer) return usage(error);
         std::string path = server.openPty(printer, &error);
         if (path.empty()) {

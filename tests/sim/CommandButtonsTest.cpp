@@ -95,7 +95,7 @@ TEST(CommandButtons, FactoryResetRestoresTheProfileSettings) {
     EXPECT_EQ(keys.keyValue(203), "\x08");
 }
 
-TEST(PrinterSpec, ProfilesAndFaultsByName) {
+TEST(PrinterSetup, ProfilesAndFaultsByName) {
     std::string error;
     struct Row {
         const char* text;
@@ -107,20 +107,20 @@ TEST(PrinterSpec, ProfilesAndFaultsByName) {
                          Row{"profile=two-language", 1, 3, false, false, true},
                          Row{"profile=block-only,language=0", 1, 0, true, false, false}}) {
         SCOPED_TRACE(r.text);
-        auto spec = PrinterSpec::parse(r.text, &error);
-        ASSERT_TRUE(spec) << error;
-        EXPECT_EQ(spec->profile.flavour, r.flavour);
-        EXPECT_EQ(spec->profile.language, r.language);
-        EXPECT_EQ(spec->profile.hasParameterBlock, r.block);
-        EXPECT_EQ(spec->profile.answersKeyFrames, r.keyFrames);
-        EXPECT_EQ(spec->profile.answersLanguageQuery, r.languageQuery);
+        auto setup = PrinterSetup::parse(r.text, &error);
+        ASSERT_TRUE(setup) << error;
+        EXPECT_EQ(setup->profile.flavour, r.flavour);
+        EXPECT_EQ(setup->profile.language, r.language);
+        EXPECT_EQ(setup->profile.hasParameterBlock, r.block);
+        EXPECT_EQ(setup->profile.answersKeyFrames, r.keyFrames);
+        EXPECT_EQ(setup->profile.answersLanguageQuery, r.languageQuery);
     }
-    auto spec = PrinterSpec::parse("block-only,sn=B1,silent=1,delay=30,drop=99,badmarker=1,badsum=1,split=200,"
+    auto setup = PrinterSetup::parse("block-only,sn=B1,silent=1,delay=30,drop=99,badmarker=1,badsum=1,split=200,"
                                    "splitgap=3,splitdelay=40,oversize=7",
                                    &error);
-    ASSERT_TRUE(spec) << error;
-    EXPECT_EQ(spec->profile.serialNumber, "B1");
-    const FaultPlan& f = spec->faults;
+    ASSERT_TRUE(setup) << error;
+    EXPECT_EQ(setup->profile.serialNumber, "B1");
+    const FaultPlan& f = setup->faults;
     EXPECT_TRUE(f.silent && f.wrongBlockMarker && f.wrongBlockChecksum);
     EXPECT_EQ(f.replyDelayMs, 30);
     EXPECT_EQ(f.dropAfterBytes, 99u);
@@ -128,13 +128,13 @@ TEST(PrinterSpec, ProfilesAndFaultsByName) {
     EXPECT_EQ(f.blockGapReads, 3);
     EXPECT_EQ(f.blockGapMs, 40);
     EXPECT_EQ(f.oversizeReplyBy, 7u);
-    auto bareFlag = PrinterSpec::parse("flavour2,silent", &error);
+    auto bareFlag = PrinterSetup::parse("flavour2,silent", &error);
     ASSERT_TRUE(bareFlag) << error;
     EXPECT_TRUE(bareFlag->faults.silent);
     EXPECT_EQ(bareFlag->profile.flavour, 2);
     for (const char* bad : {"delay=-1", "delay", "split=300", "drop=x", "profile=nosuch", "oversize=1e3"}) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(PrinterSpec::parse(bad, &error));
+        EXPECT_FALSE(PrinterSetup::parse(bad, &error));
         EXPECT_FALSE(error.empty());
     }
 }
