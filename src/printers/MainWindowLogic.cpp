@@ -1,16 +1,16 @@
 #include "printers/MainWindowLogic.h"
 
-#include "core/AppContext.h"
-#include "core/Localisation.h"
-#include "core/ProgramEntry.h"
-#include "core/TimeFormat.h"
-#include "core/Permissions.h"
 #include "catalogue/ModelCatalogue.h"
 #include "catalogue/ModelLists.h"
-#include "editions/Editions.h"
-#include "printers/ModelResolution.h"
 #include "catalogue/UsbVariantFamilies.h"
 #include "connection/PortDiscovery.h"
+#include "core/AppContext.h"
+#include "core/Localisation.h"
+#include "core/Permissions.h"
+#include "core/ProgramEntry.h"
+#include "core/TimeFormat.h"
+#include "editions/Editions.h"
+#include "printers/ModelResolution.h"
 
 namespace zarvo {
 
@@ -35,10 +35,7 @@ void MainWindowLogic::FormCreate() {
     ctx_.languageLibrary.load(ctx_.env.programDir);
     ctx_.commandLibrary.load(ctx_.env.programDir);
     if (ctx_.args.size() > 1) {
-        if (auto id = LanguageIdForSwitch(ctx_.args[1])) {
-            g.LanguageId = *id;
-            languageFromSwitch_ = true;
-        }
+        if (auto id = LanguageIdForSwitch(ctx_.args[1])) g.LanguageId = *id;
     }
     if (ctx_.IsDebugMode()) g.LanguageId = "1028";
 }
@@ -387,10 +384,6 @@ void MainWindowLogic::switchLanguage(const std::string& id) {
     view_.refreshTexts();
     view_.applyLanguageFont(ctx_.localisation.font());
 }
-
-} // namespace zarvo
-
-namespace zarvo {
 
 // ---- function buttons and system options ----------------------------------------------
 

@@ -119,7 +119,6 @@ private:
     std::optional<std::size_t> selected_;
     std::size_t remembered_ = 0;
     bool firstLoadDone_ = false;
-    bool languageFromSwitch_ = false;
     std::vector<LanguageChoice> languages_;
     std::string toolLanguageName_;
     GatingResult gating_;
