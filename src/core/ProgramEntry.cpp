@@ -21,14 +21,6 @@ void ApplyRoleSwitches(const std::vector<std::string>& args, AppGlobals& g) {
     }
 }
 
-std::filesystem::path PgmOrCdrFolder(const std::filesystem::path& programDir, const std::string& name) {
-    std::filesystem::path dir = programDir / "PgmOrCdr" / name;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    createEmptyFileIfMissing(dir / UsbCheckResultNames::kFile);
-    return dir;
-}
-
 void StartGlobals(AppContext& ctx) {
     AppGlobals& g = ctx.globals;
     g.DefaultToolType = kToolTypeLabel;
@@ -63,10 +55,6 @@ void StartGlobals(AppContext& ctx) {
 void ShutdownGlobals(AppContext& ctx) {
     ctx.currentFeature.reset();
     ctx.featureSetter.reset();
-    ctx.zarvVar.reset();
-    ctx.globalVar.reset();
-    ctx.constLang.reset();
-    ctx.constVar.reset();
 }
 
 } // namespace zarvo

@@ -137,7 +137,11 @@ void MainWindowLogic::FormShow() {
 }
 
 void MainWindowLogic::FormDestroy() {
-    ShutdownGlobals(ctx_);
+    // The global objects go in the reverse order of their creation.
+    ctx_.zarvVar.reset();
+    ctx_.globalVar.reset();
+    ctx_.constLang.reset();
+    ctx_.constVar.reset();
     ctx_.languageLibrary.unload();
     ctx_.commandLibrary.unload();
     ctx_.globals.ModelList.clear();

@@ -59,13 +59,9 @@ T_frmMain_Label::T_frmMain_Label(AppContext& ctx, QWidget* parent)
     layoutWindow();
     logic_.FormCreate();
     // The printer dialog lives as long as the main window and is reused.
-    setPortServices([this](const std::string& kind) { return logic_.listPorts(kind); },
-                    [this](const std::string& port) { logic_.functions().DialogConnectionTest(port); });
-}
-
-void T_frmMain_Label::setPortServices(PortLister ports, ConnectionTester tester) {
-    printerDialogLogic_ = std::make_unique<PrinterDialogLogic>(ctx_, logic_, std::move(ports), std::move(tester));
-    delete printerDialog_;
+    printerDialogLogic_ = std::make_unique<PrinterDialogLogic>(
+        ctx_, logic_, [this](const std::string& kind) { return logic_.listPorts(kind); },
+        [this](const std::string& port) { logic_.functions().DialogConnectionTest(port); });
     printerDialog_ = new T_frmPrinterManage_Label(*printerDialogLogic_, this);
 }
 

@@ -35,8 +35,6 @@ public:
 
     MainWindowLogic& logic() { return logic_; }
     T_frmPrinterManage_Label& printerDialog() { return *printerDialog_; }
-    // How the printer dialog lists ports and tests connections.
-    void setPortServices(PortLister ports, ConnectionTester tester);
     QPushButton* functionButton(const std::string& name) const;
 
     // MainWindowView
