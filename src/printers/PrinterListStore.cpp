@@ -106,7 +106,9 @@ IoResult PrinterListStore::readdress(std::size_t index, const std::string& addre
     if (!line) return IoResult::failure("The printer " + std::to_string(index + 1) + " is not in the list.");
     PrinterEntry e = *lines[*line].entry;
     e.portParameter = "NET," + address;
-    return replace(index, e);
+    if (IoResult c = checkEntry(e); !c) return c;
+    lines[*line] = Line{e.line(), e};
+    return commit(std::move(lines), false);
 }
 
 std::string PrinterListStore::storedIndexText() const {
