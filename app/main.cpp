@@ -4,9 +4,9 @@
 #include "connection/PortAliases.h"
 #include "connection/PortDiscovery.h"
 #include "connection/SystemPrinterLibrary.h"
-#include "core/AppContext.h"
+#include "context/AppContext.h"
 #include "core/Clock.h"
-#include "core/ProgramEntry.h"
+#include "context/ProgramEntry.h"
 #include "core/ui/QtUiPort.h"
 #include "printers/ui/T_frmMain_Label.h"
 

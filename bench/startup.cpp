@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <sys/resource.h>
 
-#include "core/ProgramEntry.h"
+#include "context/ProgramEntry.h"
 #include "core/ui/QtUiPort.h"
 #include "printers/ui/T_frmMain_Label.h"
 #include "support/AppFixture.h"

@@ -4,14 +4,10 @@
 
 #include "catalogue/CatalogueKeys.h"
 #include "catalogue/ModelLists.h"
-#include "catalogue/TASetFtnA.h"
-#include "core/AppContext.h"
 #include "core/IniFile.h"
 #include "core/Settings.h"
 #include "core/TextFiles.h"
-#include "editions/Editions.h"
-#include "editions/TOemClass.h"
-#include "protocol/CommandLibrary.h"
+#include "core/CommandLibrary.h"
 
 namespace zarvo {
 
@@ -77,16 +73,6 @@ bool FeatureNumbers::Has(const std::string& featureNo, const std::string& model,
     return InNameList(model, l);
 }
 
-// ---- command-language lists ---------------------------------------------------------------
-
-void ProtocolLists::Build(const Settings& s, const TOemClass* e) {
-    auto read = [&](const char* key) { return s.ReadIni(kProtocolFile, kProtocolSection, key); };
-    tspl = e ? ApplyListMode(e->tsplListMode, read("TSPL"), e->tsplList) : read("TSPL");
-    cpcl = e ? ApplyListMode(e->cpclListMode, read("CPCL"), e->cpclList) : read("CPCL");
-    esc = e ? ApplyListMode(e->escListMode, read("ESC"), e->escList) : read("ESC");
-    zpl = e ? ApplyListMode(e->zplListMode, read("ZPL"), e->zplList) : read("ZPL");
-}
-
 // ---- paper width ------------------------------------------------------------------------------
 
 std::string PaperWidth(const Settings& s, const std::string& model, bool debugMode) {
@@ -100,72 +86,28 @@ std::string PaperWidth(const Settings& s, const std::string& model, bool debugMo
     return "48";
 }
 
-// ---- library model ----------------------------------------------------------------------------
-
-namespace {
-// Three models that the printer library knows under one name.
-bool builtInLibraryMap(const std::string& model, std::string& out) {
-    if (model == models::kZL425K || model == models::kZL428K || model == models::kZL460E) {
-        out = models::kLibTern;
-        return true;
-    }
-    return false;
-}
-} // namespace
-
-std::string LookupLibraryModel(const Settings& s, const TOemClass* edition, CommandLibrary& commandLibrary,
-                               const TASetFtnA& setter, const std::string& model, const std::string& defaultName) {
-    const int mode = edition ? edition->aliasMode : 0;
-    std::string result;
-    bool found = false;
-    if (mode != 1) {
-        result = s.ReadIni(kMapFile, kMapSection, model);
-        found = !result.empty();
-    }
-    if (!found && (mode == 1 || mode == 2)) {
-        if (edition->HasAlias(model)) {
-            result = edition->AliasBase(model);
-            found = !result.empty();
-        } else {
-            result = model;  // provisional: the model stands for itself
-            std::string mapped;
-            if (builtInLibraryMap(model, mapped)) {
-                result = mapped;
-                found = true;
-            }
-        }
-    }
-    if (!found) {
-        std::string variant;
-        if (setter.MapVariant(model, variant)) result = variant;
-    }
-    if (auto transformed = commandLibrary.TransformPrtMapModel(result)) result = *transformed;
-    const std::string toolType = edition ? edition->toolType : std::string("Label");
-    if (result.empty() && (toolType == "Label" || toolType == "Mobile")) result = defaultName;
-    return result;
-}
-
 // ---- printer library check -----------------------------------------------------------------------
 
-std::string PrinterLibraryCheck(AppContext& ctx,
-                                const std::function<int(const std::string& libraryModel)>& createAndDestroy) {
+std::string PrinterLibraryCheck(Settings& settings, CommandLibrary& commandLibrary,
+                                const std::function<int(const std::string& libraryModel)>& createAndDestroy,
+                                const std::function<void()>& onException) {
     try {
-        if (ctx.settings.filesDir().empty()) return {};
-        auto ini = ctx.iniStore.file(ctx.settings.filePath(kMapFile));
+        if (settings.filesDir().empty()) return {};
+        auto ini = settings.store().file(settings.filePath(kMapFile));
         if (!ini) return {};
         bool any = false;
         for (const auto& [key, value] : ini->entries(kMapSection))
             if (value == models::kLibDunlin) { any = true; break; }
         if (!any) return {};
         std::string libraryModel = models::kLibDunlin;
-        if (auto t = ctx.commandLibrary.TransformPrtMapModel(libraryModel)) libraryModel = *t;
+        if (auto t = commandLibrary.TransformPrtMapModel(libraryModel)) libraryModel = *t;
         if (!createAndDestroy) return {};
         if (createAndDestroy(libraryModel) != 0) return "TSPL ERR(CRT ERR)";
         return {};
     } catch (const std::exception&) {
     } catch (...) {
     }
-    if (ctx.IsDebugMode()) ctx.MsgInfo("ERRNO:20200628_090601");
+    if (onException) onException();
     return {};
 }
 

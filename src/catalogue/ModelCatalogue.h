@@ -2,15 +2,12 @@
 #include <functional>
 #include <string>
 
-#include "protocol/LanguageLists.h"
+#include "catalogue/LanguageLists.h"
 
 namespace zarvo {
 
-class AppContext;
 class CommandLibrary;
 class Settings;
-class TASetFtnA;
-class TOemClass;
 
 // Registers, with the settings' ReadIni, the appending of the built-in
 // extension lists to the catalogue values that have one. Only values of
@@ -44,11 +41,9 @@ private:
 };
 
 // The four command-language model lists, built once at start-up from
-// ProtocolType.ini and the edition's overrides (ApplyListMode).
+// ProtocolType.ini and the edition's overrides (BuildProtocolLists).
 class ProtocolLists : public ProtocolLanguageLists {
 public:
-    // `edition` may be null (plain edition).
-    void Build(const Settings& settings, const TOemClass* edition);
     // FixedPrinterLanguage of the model on these lists.
     int DefaultLanguage(const std::string& model) const { return FixedPrinterLanguage(model, *this); }
 };
@@ -56,21 +51,14 @@ public:
 // Paper width of a model in millimetres, as text ("48" when no list names it).
 std::string PaperWidth(const Settings& settings, const std::string& model, bool debugMode);
 
-// The printer library's model name for a model (CurrentMapModel). `edition`
-// may be null. Sources by the edition's alias mode: 1 the edition only, 2 the
-// file then the edition, else the file; then the hardware-variant names; then
-// the command library's transform; an empty result gives `defaultName` for
-// the tool types Label and Mobile.
-std::string LookupLibraryModel(const Settings& settings, const TOemClass* edition, CommandLibrary& commandLibrary,
-                               const TASetFtnA& setter, const std::string& model, const std::string& defaultName);
-
 // The start-up check of the printer library: when PrinterMap.ini maps any
 // model to the library model "Dunlin", a handle is created for it (after the
 // command library's transform) and destroyed again by `createAndDestroy`,
 // which returns the library's result code (0 success). Returns the failure
 // message ("TSPL ERR(CRT ERR)"), or "" when the check passed or failed with
-// an exception (in debug mode that case shows "ERRNO:20200628_090601").
-std::string PrinterLibraryCheck(AppContext& ctx,
-                                const std::function<int(const std::string& libraryModel)>& createAndDestroy);
+// an exception; that case calls `onException` (the caller tells the developer).
+std::string PrinterLibraryCheck(Settings& settings, CommandLibrary& commandLibrary,
+                                const std::function<int(const std::string& libraryModel)>& createAndDestroy,
+                                const std::function<void()>& onException);
 
 } // namespace zarvo

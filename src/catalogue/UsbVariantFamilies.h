@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "connection/PortDiscovery.h"
+#include "catalogue/UsbIdentificationCatalogue.h"
 
 namespace zarvo {
 

@@ -8,6 +8,7 @@
 #include "connection/ChannelMessages.h"
 #include "connection/PortAliases.h"
 #include "connection/PrinterLibrary.h"
+#include "catalogue/UsbIdentificationCatalogue.h"
 #include "core/Clock.h"
 
 namespace zarvo {
@@ -52,32 +53,6 @@ private:
 std::vector<std::string> ListPorts(const std::string& kind, PortEnumerator& ports, ChannelMessages& messages);
 
 // ---- USB printer identification ------------------------------------------------
-
-// A family of hardware variants recognised by USB identifier. The families
-// and their tables are model data supplied by the catalogue.
-struct UsbVariantFamily {
-    std::string modelList;  // comma-delimited printer names the family applies to
-    std::function<bool(const std::string& identifier)> matches;
-    std::string variantName;     // model the program then works with
-    std::string identifierText;  // shown after "VPID:"
-    std::string identifierPairs; // written to the check file (__Vpid1 / __Vpid2)
-    int group = 1;               // 1 or 2: which of the two __Vpid keys
-};
-
-struct UsbMatch {
-    std::string variantName;
-    std::string identifierText;
-};
-
-// What the catalogue supplies for USB identification (the seam to the model
-// data): the names that are identified at all, the families in their fixed
-// order, and the feature objects' general matcher (identifier, last device)
-// → match.
-struct UsbIdentificationCatalogue {
-    std::string usbIdentifiedModels;  // comma-delimited
-    std::vector<UsbVariantFamily> families;
-    std::function<std::optional<UsbMatch>(const std::string& identifier, bool lastDevice)> generalMatcher;
-};
 
 struct UsbIdentification {
     bool matched = true;

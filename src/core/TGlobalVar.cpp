@@ -1,21 +1,21 @@
 #include "core/TGlobalVar.h"
 
-#include "core/AppContext.h"
+#include "core/AppGlobals.h"
+#include "core/Clock.h"
 #include "core/TextFiles.h"
 #include "core/TimeFormat.h"
 
 namespace zarvo {
 
-TGlobalVar::TGlobalVar(AppContext& ctx) : programDir(ctx.env.programDir) {
+TGlobalVar::TGlobalVar(const std::filesystem::path& dir, DeveloperModes& dev, Clock& clock) : programDir(dir) {
     // The second log decides once, at creation, whether it writes at all.
-    secondLogOn_ = ctx.dev.IsMarkerMode();
-    DeveloperModes& dev = ctx.dev;
+    secondLogOn_ = dev.IsMarkerMode();
     secondLog_ = std::make_unique<DeveloperLog>(
-        ctx.clock, [this] { return secondLogOn_; },
+        clock, [this] { return secondLogOn_; },
         [&dev] { return dev.logFolder(kSecondLogBaseFolder, true); });
     if (secondLogOn_) {
-        secondLog_->log("运行时间:" + formatLocalTime(ctx.clock.wallNow(), "yyyy-mm-dd hh:nn:ss-zzz"));
-        secondLog_->log("format check:" + formatLocalTime(ctx.clock.wallNow(), "yyyymmdd") + "," +
+        secondLog_->log("运行时间:" + formatLocalTime(clock.wallNow(), "yyyy-mm-dd hh:nn:ss-zzz"));
+        secondLog_->log("format check:" + formatLocalTime(clock.wallNow(), "yyyymmdd") + "," +
                         std::to_string(12345) + "," + ProtocolTypeName(1));
     }
 }

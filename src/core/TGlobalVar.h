@@ -7,13 +7,13 @@
 
 namespace zarvo {
 
-class AppContext;
+class Clock;
 
 // Program folder, line break, the second developer log and the IP address
 // syntax check.
 class TGlobalVar {
 public:
-    explicit TGlobalVar(AppContext& ctx);
+    TGlobalVar(const std::filesystem::path& programDir, DeveloperModes& dev, Clock& clock);
     std::filesystem::path programDir;
     std::string pathSeparator = "/";
     std::string lineBreak = "\r\n";

@@ -4,7 +4,7 @@
 #include "catalogue/ModelLists.h"
 #include "catalogue/UsbIdentifiers.h"
 #include "connection/PortDiscovery.h"
-#include "core/AppContext.h"
+#include "context/AppContext.h"
 #include "printers/MainWindowLogic.h"
 #include "protocol/KeyValueProtocol.h"
 #include "protocol/PrinterLanguage.h"

@@ -1,13 +1,14 @@
 #include "printers/MainWindowLogic.h"
 
 #include "catalogue/ModelCatalogue.h"
+#include "editions/EditionCatalogue.h"
 #include "catalogue/ModelLists.h"
 #include "catalogue/UsbVariantFamilies.h"
 #include "connection/PortDiscovery.h"
-#include "core/AppContext.h"
+#include "context/AppContext.h"
 #include "core/Localisation.h"
-#include "core/Permissions.h"
-#include "core/ProgramEntry.h"
+#include "catalogue/Permissions.h"
+#include "context/ProgramEntry.h"
 #include "core/TimeFormat.h"
 #include "editions/Editions.h"
 #include "printers/ModelResolution.h"
@@ -94,7 +95,7 @@ void MainWindowLogic::FormShow() {
 
     // 10: the command-language lists and the feature numbers of the catalogue.
     if (ctx_.zarvVar) {
-        ctx_.zarvVar->protocolLists.Build(ctx_.settings, ctx_.zarvVar->oem.get());
+        ctx_.zarvVar->protocolLists = BuildProtocolLists(ctx_.settings, ctx_.zarvVar->oem.get());
         ctx_.zarvVar->featureNumbers.Build(ctx_.settings);
     }
 
@@ -102,7 +103,7 @@ void MainWindowLogic::FormShow() {
     ctx_.localisation.setLanguage(g.LanguageFileName, g.LanguageId);
     ctx_.localisation.loadKeyTable();
     if (ctx_.constLang) ctx_.constLang->reloadWords();
-    languages_ = BuildLanguageList(ctx_, edition());
+    languages_ = BuildLanguageList(edition(), [this](const std::string& key) { return ctx_.Text(key); });
     view_.refreshTexts();
 
     // 12: developer log folder and the command library's settings.
@@ -122,12 +123,17 @@ void MainWindowLogic::FormShow() {
     // 16: the printer library can create a handle for the mapped library models.
     if (ctx_.printerLibrary) {
         PrinterLibrary& library = *ctx_.printerLibrary;
-        std::string failure = PrinterLibraryCheck(ctx_, [&library](const std::string& model) {
-            PrinterHandle handle{};
-            int r = library.PrinterCreator(IoLibrary::Tspl, &handle, model);
-            if (r == 0) library.PrinterDestroy(IoLibrary::Tspl, &handle);
-            return r;
-        });
+        std::string failure = PrinterLibraryCheck(
+            ctx_.settings, ctx_.commandLibrary,
+            [&library](const std::string& model) {
+                PrinterHandle handle{};
+                int r = library.PrinterCreator(IoLibrary::Tspl, &handle, model);
+                if (r == 0) library.PrinterDestroy(IoLibrary::Tspl, &handle);
+                return r;
+            },
+            [this] {
+                if (ctx_.IsDebugMode()) ctx_.MsgInfo("ERRNO:20200628_090601");
+            });
         if (!failure.empty()) ctx_.MsgInfo(failure + "(ERRNO:20200628_101601)");
     }
 
@@ -260,7 +266,7 @@ void MainWindowLogic::applySelection(const PrinterEntry& e) {
     g.CurrentMapModel = LookupLibraryModel(ctx_.settings, ctx_.zarvVar ? ctx_.zarvVar->oem.get() : nullptr,
                                            ctx_.commandLibrary, *ctx_.featureSetter, g.PrtBasName, kLibraryModel);
     // 5: permissions and model switches.
-    RecomputePermissions(ctx_);
+    RecomputePermissions(ctx_.globals, ctx_.commandLibrary);
     // 6: the port, told to the connection holder.
     g.CurrentPort = e.portParameter;
     ctx_.printerChannel.portSetting = g.CurrentPort;
@@ -383,7 +389,7 @@ void MainWindowLogic::switchLanguage(const std::string& id) {
     // The names of the languages are texts too.
     auto shown = FindLanguageByName(languages_, toolLanguageName_);
     std::string shownId = shown ? shown->id : id;
-    languages_ = BuildLanguageList(ctx_, edition());
+    languages_ = BuildLanguageList(edition(), [this](const std::string& key) { return ctx_.Text(key); });
     if (auto c = FindLanguageById(languages_, shownId)) toolLanguageName_ = c->name;
     view_.refreshTexts();
     view_.applyLanguageFont(ctx_.localisation.font());

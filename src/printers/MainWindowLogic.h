@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/LanguageList.h"
+#include "editions/LanguageList.h"
 #include "editions/TOemClass.h"
 #include "printers/FunctionGating.h"
 #include "printers/FunctionRunner.h"

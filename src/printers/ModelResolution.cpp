@@ -2,7 +2,7 @@
 
 #include "catalogue/ModelLists.h"
 #include "catalogue/TFtnAFamily.h"
-#include "core/AppContext.h"
+#include "context/AppContext.h"
 
 namespace zarvo {
 

@@ -4,7 +4,7 @@
 
 #include "catalogue/ModelLists.h"
 #include "catalogue/TFtnAFamily.h"
-#include "core/AppContext.h"
+#include "context/AppContext.h"
 #include "printers/MainWindowLogic.h"
 
 namespace zarvo {

@@ -4,7 +4,7 @@
 
 #include "core/AppGlobals.h"
 #include "protocol/KeyValueProtocol.h"
-#include "protocol/LanguageLists.h"
+#include "catalogue/LanguageLists.h"
 #include "protocol/ProtocolMessages.h"
 
 namespace zarvo {

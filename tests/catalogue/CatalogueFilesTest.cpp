@@ -2,9 +2,11 @@
 
 #include "catalogue/CatalogueKeys.h"
 #include "catalogue/ModelCatalogue.h"
+#include "editions/EditionCatalogue.h"
 #include "catalogue/ModelLists.h"
 #include "catalogue/TASetFtnA.h"
 #include "CatalogueFixture.h"
+#include "core/AppGlobals.h"
 #include "core/TextFiles.h"
 #include "editions/Editions.h"
 
@@ -119,18 +121,18 @@ TEST(ProtocolLists, ListModesAndDefaultLanguage) {
         edition.escListMode = c.mode;
         edition.escList = ",Ed,";
         ProtocolLists p;
-        p.Build(t.ctx.settings, &edition);
+        p = BuildProtocolLists(t.ctx.settings, &edition);
         EXPECT_EQ(p.DefaultLanguage(c.model), c.expected) << "mode " << c.mode << " " << c.model;
     }
     ProtocolLists plain;
-    plain.Build(t.ctx.settings, nullptr);
+    plain = BuildProtocolLists(t.ctx.settings, nullptr);
     EXPECT_EQ(plain.esc, ",E,");
 }
 
 TEST(ProtocolLists, MissingFileGivesTspl) {
     CatalogueContext t(false);
     ProtocolLists p;
-    p.Build(t.ctx.settings, nullptr);
+    p = BuildProtocolLists(t.ctx.settings, nullptr);
     EXPECT_EQ(p.DefaultLanguage("Anything"), kLangTspl);
 }
 
@@ -184,21 +186,21 @@ TEST(PrinterLibraryCheck, CreatesDunlinOnlyWhenMapped) {
         t.env.write("files/PrinterMap.ini", "[Map]\nA=Gannet\nB=Dunlin\n");
         std::vector<std::string> created;
         auto fail = [&](const std::string& m) { created.push_back(m); return -6; };
-        EXPECT_EQ(PrinterLibraryCheck(t.ctx, fail), "TSPL ERR(CRT ERR)");
+        EXPECT_EQ(PrinterLibraryCheck(t.ctx.settings, t.ctx.commandLibrary, fail, nullptr), "TSPL ERR(CRT ERR)");
         EXPECT_EQ(created, std::vector<std::string>{"Dunlin"});
         auto ok = [&](const std::string&) { return 0; };
-        EXPECT_EQ(PrinterLibraryCheck(t.ctx, ok), "");
+        EXPECT_EQ(PrinterLibraryCheck(t.ctx.settings, t.ctx.commandLibrary, ok, nullptr), "");
     }
     {
         CatalogueContext t(false);
         t.env.write("files/PrinterMap.ini", "[Map]\nA=Gannet\nDunlin=Other\n");  // key, not value
         bool called = false;
-        EXPECT_EQ(PrinterLibraryCheck(t.ctx, [&](const std::string&) { called = true; return 1; }), "");
+        EXPECT_EQ(PrinterLibraryCheck(t.ctx.settings, t.ctx.commandLibrary, [&](const std::string&) { called = true; return 1; }, nullptr), "");
         EXPECT_FALSE(called);
     }
     {
         CatalogueContext t(false);  // no map file at all
-        EXPECT_EQ(PrinterLibraryCheck(t.ctx, [](const std::string&) { return 1; }), "");
+        EXPECT_EQ(PrinterLibraryCheck(t.ctx.settings, t.ctx.commandLibrary, [](const std::string&) { return 1; }, nullptr), "");
     }
 }
 
@@ -206,10 +208,10 @@ TEST(PrinterLibraryCheck, ExceptionFailsSilentlyAndTellsTheDeveloper) {
     CatalogueContext t(false);
     t.env.write("files/PrinterMap.ini", "[Map]\nB=Dunlin\n");
     auto boom = [](const std::string&) -> int { throw std::runtime_error("x"); };
-    EXPECT_EQ(PrinterLibraryCheck(t.ctx, boom), "");
-    EXPECT_TRUE(t.ui.boxes.empty());
-    t.env.createDeveloperMarker();
-    t.env.createDebugConfirmationMarker();
-    EXPECT_EQ(PrinterLibraryCheck(t.ctx, boom), "");
-    EXPECT_TRUE(t.ui.shown("ERRNO:20200628_090601"));
+    int told = 0;
+    EXPECT_EQ(PrinterLibraryCheck(t.ctx.settings, t.ctx.commandLibrary, boom, [&] { ++told; }), "");
+    EXPECT_EQ(told, 1);
+    auto fail = [](const std::string&) { return 1; };
+    EXPECT_EQ(PrinterLibraryCheck(t.ctx.settings, t.ctx.commandLibrary, fail, [&] { ++told; }), "TSPL ERR(CRT ERR)");
+    EXPECT_EQ(told, 1) << "a plain failure is not an exception";
 }

@@ -1,22 +1,32 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "core/AppContext.h"
-#include "core/Clock.h"
-#include "support/RecordingUiPort.h"
+#include "catalogue/ModelCatalogue.h"
+#include "core/CommandLibrary.h"
+#include "core/IniFile.h"
+#include "core/Settings.h"
 #include "support/TestEnv.h"
 
 namespace zarvo::test {
 
-// A context over a temporary program folder; `shipped` copies data/ in.
-struct CatalogueContext {
-    explicit CatalogueContext(bool shipped = true) : env(shipped), ctx(env.env(), ui, clock) {
-        ctx.settings.setFilesDir(env.files());
+// The pieces of the program the catalogue reads through: the INI files, the
+// settings with the catalogue's list extensions and the optional command
+// library (absent here).
+struct CatalogueParts {
+    IniStore iniStore;
+    Settings settings{iniStore};
+    CommandLibrary commandLibrary;
+    CatalogueParts() { InstallCatalogueExtensions(settings); }
+    std::string ReadIni(const std::string& file, const std::string& section, const std::string& key) const {
+        return settings.ReadIni(file, section, key);
     }
+};
+
+// Those pieces over a temporary program folder; `shipped` copies data/ in.
+struct CatalogueContext {
+    explicit CatalogueContext(bool shipped = true) : env(shipped) { ctx.settings.setFilesDir(env.files()); }
     TestEnv env;
-    RecordingUiPort ui;
-    ManualClock clock;
-    AppContext ctx;
+    CatalogueParts ctx;
 };
 
 } // namespace zarvo::test

@@ -5,8 +5,10 @@
 
 #include <set>
 
+#include "core/AppGlobals.h"
 #include "catalogue/CatalogueKeys.h"
 #include "catalogue/ModelCatalogue.h"
+#include "editions/EditionCatalogue.h"
 #include "catalogue/ModelLists.h"
 #include "catalogue/ModelNames.h"
 #include "catalogue/ModelSwitches.h"
@@ -109,7 +111,7 @@ TEST(ModelData, DemoModelIsATextFlavourTsplNetworkPrinter) {
     const std::string demo = "Zarvo ZL-420T";
     EXPECT_NE(std::find(d.company.begin(), d.company.end(), demo), d.company.end());
     ProtocolLists p;
-    p.Build(d.t.ctx.settings, nullptr);
+    p = BuildProtocolLists(d.t.ctx.settings, nullptr);
     EXPECT_EQ(p.DefaultLanguage(demo), kLangTspl);
     EXPECT_TRUE(InListNameComma(demo, d.cat("GDS")));
     EXPECT_TRUE(InNameList(demo, lists::kVersionQueryList));

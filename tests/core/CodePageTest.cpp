@@ -3,9 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/AppContext.h"
 #include "core/CodePage.h"
-#include "sim/SimulatedPrinterLibrary.h"
 #include "support/RecordingUiPort.h"
 #include "support/TestEnv.h"
 
@@ -51,23 +49,6 @@ TEST(CodePage, WhatCannotBeConvertedBecomesAQuestionMark) {
     EXPECT_EQ(Utf8ToCodePage("", 936), "");
     const std::string many(5000, 'a');
     EXPECT_EQ(Utf8ToCodePage(many + "中", 936), many + "\xD6\xD0"s);  // longer than one output buffer
-}
-
-// The context's key/value protocol sends its texts in the system code page.
-TEST(CodePage, KeyValueTextsGoOutInTheSystemCodePage) {
-    test::TestEnv env(false);  // system language 2052
-    test::RecordingUiPort ui;
-    ManualClock clock;
-    AppContext ctx(env.env(), ui, clock);
-    auto library = std::make_unique<sim::SimulatedPrinterLibrary>();
-    auto printer = library->attach("NET,127.0.0.1:9100", sim::PrinterProfile::TsplFlavour1(), &clock);
-    ctx.setPrinterLibrary(std::move(library));
-    ctx.printerChannel.portSetting = "NET,127.0.0.1:9100";
-    ASSERT_EQ(ctx.printerChannel.LangCreate("Zarvo ZL-420T"), 0);
-    ASSERT_TRUE(ctx.printerChannel.OpenWithMessage());
-    EXPECT_EQ(ctx.keyValue.SetVal("bt_name", "打印机"), 0);
-    ctx.printerChannel.CloseAndRelease();
-    EXPECT_EQ(printer->commandLog(), std::vector<std::string>{"setval bt_name=\xB4\xF2\xD3\xA1\xBB\xFA"s});
 }
 
 }  // namespace

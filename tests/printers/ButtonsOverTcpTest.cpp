@@ -2,7 +2,7 @@
 
 #include "connection/PortAliases.h"
 #include "connection/SystemPrinterLibrary.h"
-#include "core/ProgramEntry.h"
+#include "context/ProgramEntry.h"
 #include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
 #include "support/DeviceTimings.h"

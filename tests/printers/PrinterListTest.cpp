@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/ProgramEntry.h"
+#include "context/ProgramEntry.h"
 #include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
 #include "support/StartedMainWindow.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/AppContext.h"
+#include "context/AppContext.h"
 #include "core/Clock.h"
 #include "sim/SimulatedPrinterLibrary.h"
 #include "support/RecordingUiPort.h"

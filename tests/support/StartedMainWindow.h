@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ProgramEntry.h"
+#include "context/ProgramEntry.h"
 #include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
 #include "support/FakeMainWindowView.h"

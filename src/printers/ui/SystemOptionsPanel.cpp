@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "core/AppContext.h"
+#include "context/AppContext.h"
 #include "core/ui/WidgetHelpers.h"
 #include "parameters/ui/QtRowControl.h"
 #include "printers/MainWindowLogic.h"

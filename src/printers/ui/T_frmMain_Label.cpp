@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "core/AppContext.h"
+#include "context/AppContext.h"
 #include "core/ui/WidgetHelpers.h"
 #include "core/ui/LanguageFontApplier.h"
 #include "printers/ui/SystemOptionsPanel.h"

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "core/ProgramEntry.h"
+#include "context/ProgramEntry.h"
 #include "printers/ui/T_frmMain_Label.h"
 #include "support/AppFixture.h"
 

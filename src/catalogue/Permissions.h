@@ -4,7 +4,8 @@
 
 namespace zarvo {
 
-class AppContext;
+struct AppGlobals;
+class CommandLibrary;
 
 // The ten-digit permission numbers, in the order the command library is asked.
 const std::vector<std::string>& PermissionNumbers();
@@ -13,6 +14,6 @@ const std::vector<std::string>& PermissionNumbers();
 // printer: model switches first, then the permission numbers in their order
 // (a number whose built-in model list holds the base model is 1 without
 // asking the command library). Nothing keeps a value from the previous printer.
-void RecomputePermissions(AppContext& ctx);
+void RecomputePermissions(AppGlobals& globals, CommandLibrary& commandLibrary);
 
 } // namespace zarvo

@@ -1,4 +1,4 @@
-#include "core/AppContext.h"
+#include "context/AppContext.h"
 
 #include "catalogue/ModelCatalogue.h"
 #include "core/CodePage.h"

@@ -2,10 +2,10 @@
 
 #include <dlfcn.h>
 
-#include "core/ProgramEntry.h"
+#include "context/ProgramEntry.h"
 #include "core/Utf16.h"
 #include "catalogue/ModelNames.h"
-#include "core/Permissions.h"
+#include "catalogue/Permissions.h"
 #include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
 #include "support/StartedMainWindow.h"
@@ -131,7 +131,7 @@ TEST(Permissions, QueriedInOrderWithFourForcedByList) {
     ctx.commandLibrary.load(f.env.env().programDir);
     ctx.globals.PrtDefName = ctx.globals.PrtBasName = models::kZL212;  // in the list that answers 0302000001
     ctx.globals.Permissions["stale"] = 9;
-    RecomputePermissions(ctx);
+    RecomputePermissions(ctx.globals, ctx.commandLibrary);
     EXPECT_EQ(ctx.globals.Permission("0302000001"), 1) << "forced by its list";
     EXPECT_EQ(ctx.globals.Permission("0301000001"), 2) << "answered by the library";
     EXPECT_EQ(ctx.globals.Permission("0304000001"), 1);
@@ -145,7 +145,7 @@ TEST(Permissions, QueriedInOrderWithFourForcedByList) {
 
     ctx.commandLibrary.unload();
     ctx.globals.PrtBasName = "Unlisted";
-    RecomputePermissions(ctx);
+    RecomputePermissions(ctx.globals, ctx.commandLibrary);
     EXPECT_EQ(ctx.globals.Permission("0301000001"), 0) << "no library, no permission";
     EXPECT_EQ(ctx.globals.Permission("0302000001"), 0);
 }

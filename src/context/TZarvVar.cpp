@@ -1,6 +1,6 @@
-#include "core/TZarvVar.h"
+#include "context/TZarvVar.h"
 
-#include "core/AppContext.h"
+#include "context/AppContext.h"
 #include "core/TextFiles.h"
 
 namespace zarvo {

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "core/AppContext.h"
+#include <string>
+#include <vector>
+
+#include "context/AppContext.h"
 #include "sim/SimulatedPrinterLibrary.h"
 #include "support/RecordingUiPort.h"
 #include "support/TestEnv.h"
 
 namespace zarvo {
 namespace {
+
+using namespace std::string_literals;
 
 // The context wires the channel to ChannelLanguage, its message boxes and the
 // installed library, and TZarvVar's holder to the same channel.
@@ -40,6 +45,23 @@ TEST(AppContextConnection, ChannelAndHolderUseTheInstalledLibrary) {
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Error);
     EXPECT_EQ(ui.boxes[0].text, ":3");  // no language file in this folder: the text part is empty
+}
+
+// The context's key/value protocol sends its texts in the system code page.
+TEST(CodePage, KeyValueTextsGoOutInTheSystemCodePage) {
+    test::TestEnv env(false);  // system language 2052
+    test::RecordingUiPort ui;
+    ManualClock clock;
+    AppContext ctx(env.env(), ui, clock);
+    auto library = std::make_unique<sim::SimulatedPrinterLibrary>();
+    auto printer = library->attach("NET,127.0.0.1:9100", sim::PrinterProfile::TsplFlavour1(), &clock);
+    ctx.setPrinterLibrary(std::move(library));
+    ctx.printerChannel.portSetting = "NET,127.0.0.1:9100";
+    ASSERT_EQ(ctx.printerChannel.LangCreate("Zarvo ZL-420T"), 0);
+    ASSERT_TRUE(ctx.printerChannel.OpenWithMessage());
+    EXPECT_EQ(ctx.keyValue.SetVal("bt_name", "打印机"), 0);
+    ctx.printerChannel.CloseAndRelease();
+    EXPECT_EQ(printer->commandLog(), std::vector<std::string>{"setval bt_name=\xB4\xF2\xD3\xA1\xBB\xFA"s});
 }
 
 }  // namespace

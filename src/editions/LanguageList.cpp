@@ -1,13 +1,13 @@
-#include "core/LanguageList.h"
+#include "editions/LanguageList.h"
 
-#include "core/AppContext.h"
 #include "editions/TOemClass.h"
 
 namespace zarvo {
 
-std::vector<LanguageChoice> BuildLanguageList(const AppContext& ctx, const TOemClass& edition) {
+std::vector<LanguageChoice> BuildLanguageList(const TOemClass& edition,
+                                              const std::function<std::string(const std::string&)>& text) {
     std::vector<LanguageChoice> list;
-    for (const std::string& line : edition.LanguageListLines([&ctx](const std::string& key) { return ctx.Text(key); })) {
+    for (const std::string& line : edition.LanguageListLines(text)) {
         auto eq = line.find('=');
         list.push_back({line.substr(0, eq), eq == std::string::npos ? std::string() : line.substr(eq + 1)});
     }

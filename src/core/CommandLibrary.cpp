@@ -1,4 +1,4 @@
-#include "protocol/CommandLibrary.h"
+#include "core/CommandLibrary.h"
 
 #include "core/Utf16.h"
 

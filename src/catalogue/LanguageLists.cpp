@@ -1,4 +1,4 @@
-#include "protocol/LanguageLists.h"
+#include "catalogue/LanguageLists.h"
 
 #include "core/AppGlobals.h"
 #include "core/TextFiles.h"

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "core/ProgramEntry.h"
+#include "context/ProgramEntry.h"
 #include "support/AppFixture.h"
 
 using namespace zarvo;

@@ -6,7 +6,6 @@
 
 namespace zarvo {
 
-class AppContext;
 
 // One language of the system options panel: identifier and the name shown.
 struct LanguageChoice {
@@ -18,7 +17,8 @@ class TOemClass;
 
 // The languages the panel offers: those the edition enables, in their fixed
 // order, named by the language file where they have a key.
-std::vector<LanguageChoice> BuildLanguageList(const AppContext& ctx, const TOemClass& edition);
+std::vector<LanguageChoice> BuildLanguageList(const TOemClass& edition,
+                                              const std::function<std::string(const std::string&)>& text);
 std::optional<LanguageChoice> FindLanguageById(const std::vector<LanguageChoice>& list, const std::string& id);
 std::optional<LanguageChoice> FindLanguageByName(const std::vector<LanguageChoice>& list, const std::string& name);
 

@@ -1,7 +1,8 @@
-#include "core/Permissions.h"
+#include "catalogue/Permissions.h"
 
 #include "catalogue/ModelSwitches.h"
-#include "core/AppContext.h"
+#include "core/AppGlobals.h"
+#include "core/CommandLibrary.h"
 
 namespace zarvo {
 
@@ -17,14 +18,13 @@ const std::vector<std::string>& PermissionNumbers() {
     return numbers;
 }
 
-void RecomputePermissions(AppContext& ctx) {
-    AppGlobals& g = ctx.globals;
+void RecomputePermissions(AppGlobals& g, CommandLibrary& commandLibrary) {
     g.ModelSwitches.clear();
     for (auto& [name, value] : ComputeModelSwitches(g.PrtDefName, g.PrtBasName)) g.ModelSwitches[name] = value;
     g.Permissions.clear();
     for (const std::string& number : PermissionNumbers()) {
         auto listed = ListedPermissionValue(number, g.PrtBasName);
-        g.Permissions[number] = listed ? *listed : ctx.commandLibrary.GetPermissionByNo(number);
+        g.Permissions[number] = listed ? *listed : commandLibrary.GetPermissionByNo(number);
     }
 }
 

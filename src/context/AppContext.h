@@ -20,10 +20,10 @@
 #include "core/TConstLangV.h"
 #include "core/TConstVar.h"
 #include "core/TGlobalVar.h"
-#include "core/TZarvVar.h"
+#include "context/TZarvVar.h"
 #include "core/UiPort.h"
 #include "protocol/ChannelTransport.h"
-#include "protocol/CommandLibrary.h"
+#include "core/CommandLibrary.h"
 #include "protocol/KeyValueProtocol.h"
 
 namespace zarvo {

@@ -1,6 +1,6 @@
-#include "core/ProgramEntry.h"
+#include "context/ProgramEntry.h"
 
-#include "core/AppContext.h"
+#include "context/AppContext.h"
 #include "core/TextFiles.h"
 
 namespace zarvo {
@@ -48,7 +48,7 @@ void StartGlobals(AppContext& ctx) {
     ctx.constLang->programDir = ctx.env.programDir;
     ctx.constLang->filesDir = ctx.env.filesDir();
     ctx.constLang->settleAtEntry(ctx.args, ctx.env.systemLanguageId, g.ToolType);
-    ctx.globalVar = std::make_unique<TGlobalVar>(ctx);
+    ctx.globalVar = std::make_unique<TGlobalVar>(ctx.env.programDir, ctx.dev, ctx.clock);
     ctx.zarvVar = std::make_unique<TZarvVar>(ctx);
 }
 
