@@ -1,6 +1,7 @@
 // One write + read round trip to a simulated printer over TCP loopback:
 // through PrinterChannel and the real library, beside a bare socket doing the
-// same exchange. The difference is what the connection layer adds.
+// same exchange. The difference is what the connection layer adds. The same
+// round trip run as a job shows what a job adds on top.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -9,10 +10,12 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 #include "connection/PrinterChannel.h"
 #include "connection/SystemPrinterLibrary.h"
+#include "core/Job.h"
 #include "support/RecordingUiPort.h"
 #include "support/SimProcess.h"
 
@@ -26,34 +29,80 @@ zarvo::test::SimProcess& sim() {
     return process;
 }
 
+// A channel open to the simulated printer, as the utility holds one.
+struct OpenChannel {
+    std::shared_ptr<zarvo::FixedPortAliases> aliases = std::make_shared<zarvo::FixedPortAliases>();
+    zarvo::SystemPrinterLibrary library{aliases};
+    zarvo::SystemClock clock;
+    zarvo::test::RecordingUiPort ui;
+    zarvo::UiChannelMessages messages{ui, {}};
+    int language = 1;
+    zarvo::PrinterChannel channel{clock, messages, &language};
+
+    bool open() {
+        channel.setLibrary(&library);
+        channel.ChannelCreate("Kittiwake");
+        return channel.ChannelOpen("NET,127.0.0.1:" + std::to_string(sim().tcpPort())) == 0;
+    }
+    ~OpenChannel() { channel.ChannelClose(); }
+
+    bool roundTrip() {
+        std::uint8_t buffer[64];
+        channel.ChannelWrite(kQuery);
+        std::size_t count = 0;
+        channel.ChannelReadFull(buffer, kReplySize, &count, 0, 1000);
+        return count == kReplySize;
+    }
+};
+
 void BM_ChannelRoundTrip(benchmark::State& state) {
     if (!sim().ready()) {
         state.SkipWithError("zarvo-sim did not start");
         return;
     }
-    auto aliases = std::make_shared<zarvo::FixedPortAliases>();
-    zarvo::SystemPrinterLibrary library(aliases);
-    zarvo::SystemClock clock;
-    zarvo::test::RecordingUiPort ui;
-    zarvo::UiChannelMessages messages(ui, {});
-    int language = 1;
-    zarvo::PrinterChannel channel(clock, messages, &language);
-    channel.setLibrary(&library);
-    channel.ChannelCreate("Kittiwake");
-    if (channel.ChannelOpen("NET,127.0.0.1:" + std::to_string(sim().tcpPort())) != 0) {
+    OpenChannel c;
+    if (!c.open()) {
         state.SkipWithError("open failed");
         return;
     }
-    std::uint8_t buffer[64];
     for (auto _ : state) {
-        channel.ChannelWrite(kQuery);
-        std::size_t count = 0;
-        channel.ChannelReadFull(buffer, kReplySize, &count, 0, 1000);
-        if (count != kReplySize) state.SkipWithError("short reply");
+        if (!c.roundTrip()) state.SkipWithError("short reply");
     }
-    channel.ChannelClose();
 }
 BENCHMARK(BM_ChannelRoundTrip)->UseRealTime();
+
+// The same round trip wrapped as a job: what the job itself adds (building
+// it, the listener, the ending). Arg 0 runs it on the calling thread; arg 1
+// on a worker thread started and joined per job, as a window's runner does.
+void BM_ChannelRoundTripAsJob(benchmark::State& state) {
+    if (!sim().ready()) {
+        state.SkipWithError("zarvo-sim did not start");
+        return;
+    }
+    OpenChannel c;
+    if (!c.open()) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    const bool onWorker = state.range(0) != 0;
+    zarvo::JobListener listener;
+    for (auto _ : state) {
+        auto job = zarvo::Job::fromFunction("round trip", [&](zarvo::JobContext& ctx) {
+            ctx.setTotal(1);
+            ctx.checkCancel();
+            if (!c.roundTrip()) return zarvo::JobEnding::failed("_Err_ReadData", 1);
+            ctx.step();
+            return zarvo::JobEnding::finished();
+        });
+        zarvo::JobEnding ending;
+        if (onWorker)
+            std::thread([&] { ending = job->run(&listener); }).join();
+        else
+            ending = job->run(&listener);
+        if (ending.outcome != zarvo::JobOutcome::Finished) state.SkipWithError("short reply");
+    }
+}
+BENCHMARK(BM_ChannelRoundTripAsJob)->Arg(0)->Arg(1)->ArgName("worker")->UseRealTime();
 
 void BM_BareSocketRoundTrip(benchmark::State& state) {
     if (!sim().ready()) {
