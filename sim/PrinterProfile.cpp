@@ -150,7 +150,7 @@ std::optional<long long> hexNumber(std::string_view s) {
 }
 
 // The "key=value" parts of a setup, blanks trimmed, empty parts skipped.
-std::vector<std::string> specParts(std::string_view text) {
+std::vector<std::string> setupParts(std::string_view text) {
     std::string normalised(text);
     for (char& c : normalised)
         if (c == ',') c = ';';
@@ -194,7 +194,7 @@ std::optional<PrinterProfile> PrinterProfile::parse(std::string_view text, std::
         if (error) *error = std::move(message);
         return std::nullopt;
     };
-    auto parts = specParts(text);
+    auto parts = setupParts(text);
     PrinterProfile p;
     std::size_t first = 0;
     if (!parts.empty() && parts[0].find('=') == std::string::npos) {
@@ -244,7 +244,7 @@ std::optional<PrinterSetup> PrinterSetup::parse(std::string_view text, std::stri
     why.clear();
     PrinterSetup setup;
     std::string profileText;
-    for (const auto& part : specParts(text)) {
+    for (const auto& part : setupParts(text)) {
         auto eq = part.find('=');
         std::string key = trim(part.substr(0, eq));
         const bool bare = eq == std::string::npos;

@@ -1,5 +1,6 @@
 #include "sim/SimServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +14,32 @@
 
 namespace zarvo::sim {
 
+namespace {
+
+// How many bytes of one read or answer the log shows.
+constexpr std::size_t kLoggedBytes = 128;
+
+// Printable bytes as they are, the others (and the backslash) escaped.
+std::string escaped(const std::uint8_t* bytes, std::size_t size) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint8_t c = bytes[i];
+        if (c == '\\') out += "\\\\";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
+        else {
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 bool IsLoopbackAddress(const std::string& address) {
     in_addr addr{};
     return inet_pton(AF_INET, address.c_str(), &addr) == 1 && (ntohl(addr.s_addr) >> 24) == 127;
@@ -22,7 +49,16 @@ SimServer::~SimServer() {
     for (auto& e : endpoints_) closeEndpoint(e);
 }
 
+void SimServer::logTraffic(const Endpoint& e, const char* direction, const std::uint8_t* bytes, std::size_t size) {
+    if (!log_) return;
+    std::string line = e.name + " " + direction + " " + std::to_string(size) + " bytes: " +
+                       escaped(bytes, std::min(size, kLoggedBytes));
+    if (size > kLoggedBytes) line += " ...";
+    log_(std::move(line));
+}
+
 void SimServer::closeEndpoint(Endpoint& e) {
+    if (log_ && e.fd >= 0 && e.kind == Endpoint::Kind::Client) log_(e.name + " closed");
     if (e.fd >= 0) ::close(e.fd);
     if (e.keepOpenFd >= 0) ::close(e.keepOpenFd);
     e.fd = e.keepOpenFd = -1;
@@ -56,8 +92,10 @@ int SimServer::listenTcp(const std::string& address, int port, std::shared_ptr<S
     }
     socklen_t len = sizeof sa;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    endpoints_.push_back({Endpoint::Kind::Listener, fd, -1, std::move(printer)});
-    return ntohs(sa.sin_port);
+    const int bound = ntohs(sa.sin_port);
+    endpoints_.push_back(
+        {Endpoint::Kind::Listener, fd, -1, std::move(printer), "tcp " + address + ":" + std::to_string(bound)});
+    return bound;
 }
 
 std::string SimServer::openPty(std::shared_ptr<SimulatedPrinter> printer, std::string* error) {
@@ -84,7 +122,7 @@ std::string SimServer::openPty(std::shared_ptr<SimulatedPrinter> printer, std::s
     int flags = ::fcntl(master, F_GETFL);
     ::fcntl(master, F_SETFL, flags | O_NONBLOCK);
     printer->connect();
-    endpoints_.push_back({Endpoint::Kind::Pty, master, terminal, std::move(printer)});
+    endpoints_.push_back({Endpoint::Kind::Pty, master, terminal, std::move(printer), std::string("serial ") + name});
     return name;
 }
 
@@ -106,13 +144,15 @@ void SimServer::serveInput(Endpoint& e, std::vector<Endpoint>& added) {
             }
         }
         e.printer->connect();
-        added.push_back({Endpoint::Kind::Client, c, -1, e.printer});
+        if (log_) log_(e.name + " connected");
+        added.push_back({Endpoint::Kind::Client, c, -1, e.printer, e.name});
         return;
     }
     std::uint8_t buf[4096];
     for (;;) {
         ssize_t n = ::read(e.fd, buf, sizeof buf);
         if (n > 0) {
+            logTraffic(e, "<", buf, static_cast<std::size_t>(n));
             if (!e.printer->receive(buf, static_cast<std::size_t>(n)) || e.printer->dropped()) {
                 if (e.kind == Endpoint::Kind::Client) closeEndpoint(e);
                 else e.printer->connect();  // a serial line has no connection to drop
@@ -132,6 +172,7 @@ bool SimServer::flushOutput(Endpoint& e) {
     for (;;) {
         std::size_t n = e.printer->takeOutput(buf, sizeof buf);
         if (n == 0) return true;
+        logTraffic(e, ">", buf, n);
         std::size_t done = 0;
         while (done < n) {
             ssize_t w = e.kind == Endpoint::Kind::Client ? ::send(e.fd, buf + done, n - done, MSG_NOSIGNAL)

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,14 @@ public:
     // terminal side a program opens as its serial device, or "" with *error.
     std::string openPty(std::shared_ptr<SimulatedPrinter> printer, std::string* error);
 
+    // Called with one line for each piece of traffic: "<where> < N bytes: …"
+    // for what a host wrote, "<where> > N bytes: …" for what the printer
+    // answered (printable bytes as they are, others escaped, long pieces
+    // cut), and "<where> connected" / "<where> closed" for TCP connections;
+    // <where> is "tcp ADDRESS:PORT" or "serial PATH". Called from run()'s
+    // thread; it must not wait for its output. Unset (the default): no log.
+    void setLog(std::function<void(std::string)> log) { log_ = std::move(log); }
+
     // Serves until stop() (from another thread or a signal handler).
     void run();
     void stop() { stop_ = true; }
@@ -37,11 +46,14 @@ private:
         int fd = -1;
         int keepOpenFd = -1;  // the pty's terminal side, held so the master never sees a hang-up
         std::shared_ptr<SimulatedPrinter> printer;
+        std::string name;  // "tcp ADDRESS:PORT" / "serial PATH", for the log
     };
     void serveInput(Endpoint& e, std::vector<Endpoint>& added);
     bool flushOutput(Endpoint& e);
     void closeEndpoint(Endpoint& e);
+    void logTraffic(const Endpoint& e, const char* direction, const std::uint8_t* bytes, std::size_t size);
 
+    std::function<void(std::string)> log_;
     std::vector<Endpoint> endpoints_;
     std::atomic<bool> stop_{false};
 };

@@ -34,18 +34,35 @@ std::string HexBytes(std::string_view bytes) {
     return out;
 }
 
+CommandHandler::ClaimStep CommandHandler::takeClaimed(SimulatedPrinter&, std::string_view bytes) {
+    return {bytes.size(), false};
+}
+
+void CommandHandler::claimAbandoned(SimulatedPrinter&) {}
+
 SimulatedPrinter::SimulatedPrinter(PrinterProfile profile, Clock* clock)
     : profile_(std::move(profile)), factory_(profile_), clock_(clock) {
     for (auto& h : BuiltInHandlers()) handlers_.push_back(std::move(h));
 }
 
-void SimulatedPrinter::addHandler(std::shared_ptr<CommandHandler> handler) {
+void SimulatedPrinter::addHandler(std::shared_ptr<CommandHandler> handler, HandlerOrder order) {
     std::lock_guard lock(mutex_);
-    handlers_.push_back(std::move(handler));
+    if (order == HandlerOrder::BeforeBuiltIns) {
+        handlers_.insert(handlers_.begin() + static_cast<std::ptrdiff_t>(handlersBefore_), std::move(handler));
+        ++handlersBefore_;
+    } else {
+        handlers_.push_back(std::move(handler));
+    }
+}
+
+bool SimulatedPrinter::claimActive() const {
+    std::lock_guard lock(mutex_);
+    return claimant_ != nullptr;
 }
 
 void SimulatedPrinter::connect() {
     std::lock_guard lock(mutex_);
+    if (claimant_) endClaim(true);
     input_.clear();
     output_.clear();
     receivedThisConnection_ = 0;
@@ -90,21 +107,55 @@ bool SimulatedPrinter::receive(const std::uint8_t* data, std::size_t size) {
 
 void SimulatedPrinter::parse() {
     while (!input_.empty()) {
-        bool needMore = false;
-        bool handled = false;
-        for (auto& h : handlers_) {
-            auto m = h->handle(*this, input_);
-            if (m.outcome == CommandHandler::Outcome::Handled) {
-                input_.erase(0, std::clamp<std::size_t>(m.consumed, 1, input_.size()));
-                handled = true;
-                break;
-            }
-            if (m.outcome == CommandHandler::Outcome::NeedMore) needMore = true;
+        if (claimant_) {
+            if (!feedClaim()) return;
+            continue;
         }
-        if (handled) continue;
-        if (needMore && input_.size() < kMaxHeldInput) return;
+        auto outcome = CommandHandler::Outcome::NotMine;
+        for (auto& h : handlers_) {
+            const auto m = h->handle(*this, input_);
+            outcome = m.outcome;
+            // NeedMore: the input may still become this handler's command,
+            // so the handlers after it are not asked yet.
+            if (outcome == CommandHandler::Outcome::NeedMore) break;
+            if (outcome != CommandHandler::Outcome::Handled) continue;
+            input_.erase(0, std::clamp<std::size_t>(m.consumed, 1, input_.size()));
+            if (m.claim == CommandHandler::Claim::UntilDone ||
+                (m.claim == CommandHandler::Claim::Count && m.claimBytes > 0)) {
+                claimant_ = h;
+                if (m.claim == CommandHandler::Claim::Count) claimLeft_ = m.claimBytes;
+                openActionLog_.reset();  // claimed bytes are no action's data
+            }
+            break;
+        }
+        if (outcome == CommandHandler::Outcome::Handled) continue;
+        if (outcome == CommandHandler::Outcome::NeedMore && input_.size() < kMaxHeldInput) return;
         if (!consumeUnclaimed()) return;
     }
+}
+
+bool SimulatedPrinter::feedClaim() {
+    std::string_view offer(input_);
+    if (claimLeft_) offer = offer.substr(0, *claimLeft_);
+    const auto step = claimant_->takeClaimed(*this, offer);
+    const std::size_t taken = std::min(step.taken, offer.size());
+    input_.erase(0, taken);
+    if (claimLeft_) *claimLeft_ -= taken;
+    if (step.done || (claimLeft_ && *claimLeft_ == 0)) {
+        endClaim(false);
+        return true;
+    }
+    if (taken > 0) return true;
+    if (input_.size() < kMaxHeldInput) return false;
+    endClaim(true);  // the handler waits for ever: what is held goes to the handlers as commands
+    return true;
+}
+
+void SimulatedPrinter::endClaim(bool abandoned) {
+    auto claimant = std::move(claimant_);
+    claimant_.reset();
+    claimLeft_.reset();
+    if (abandoned) claimant->claimAbandoned(*this);
 }
 
 bool SimulatedPrinter::consumeUnclaimed() {

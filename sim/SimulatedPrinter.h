@@ -37,19 +37,63 @@ struct ReceivedKeyFrame {
 // One kind of command a printer understands. Handlers are asked in order with
 // the bytes received and not yet consumed; the first that recognises the
 // start of the input handles it. New protocol capabilities (file transfers,
-// firmware packets, …) are added as handlers.
+// firmware packets, …) are added as handlers (SimulatedPrinter::addHandler,
+// which says where in the order they go).
+//
+// A handler answers NeedMore while the input may still become its command;
+// the handlers after it are then not asked until more bytes arrive (a handler
+// earlier in the order has the first word on every byte).
+//
+// Raw data after a command: a Handled match may claim the bytes that follow
+// the consumed ones (e.g. the binary payload announced by a file transfer's
+// head line). Claimed bytes are not commands: they go to takeClaimed() of
+// the same handler, in the pieces they arrive in, before any handler sees
+// input again.
 class CommandHandler {
 public:
     enum class Outcome { NotMine, NeedMore, Handled };
+    // A claim on the bytes that follow a Handled match.
+    enum class Claim {
+        None,       // the next bytes are commands again
+        Count,      // exactly claimBytes bytes (nothing when claimBytes is 0)
+        UntilDone,  // every byte until takeClaimed() says done
+    };
     struct Match {
         Outcome outcome = Outcome::NotMine;
-        std::size_t consumed = 0;  // bytes of input taken when Handled (at least 1)
+        std::size_t consumed = 0;    // bytes of input taken when Handled (at least 1)
+        Claim claim = Claim::None;   // Handled only
+        std::size_t claimBytes = 0;  // Claim::Count only
+    };
+    // What takeClaimed() did with the bytes it was offered.
+    struct ClaimStep {
+        std::size_t taken = 0;  // from the front of the offer; the rest is offered again with the next bytes
+        bool done = false;      // the claim ends after the taken bytes
     };
     virtual ~CommandHandler() = default;
     // Answers through printer.reply() and notes what it understood in the
     // printer's journal; must not keep `input` beyond the call. Called with
     // the printer's lock held.
     virtual Match handle(SimulatedPrinter& printer, std::string_view input) = 0;
+    // Claimed bytes as they arrive (never empty; a Count claim is never
+    // offered bytes past its end and ends by itself after its last byte).
+    // Taking nothing without being done waits for more bytes. The handler
+    // notes in the journal what it makes of them; the printer records them
+    // in its traffic only. Called with the printer's lock held. This default
+    // takes and drops everything: a handler that claims bytes overrides it.
+    virtual ClaimStep takeClaimed(SimulatedPrinter& printer, std::string_view bytes);
+    // The claim ended before its bytes were all taken: a new connection, or
+    // the printer gave up waiting (more than it holds for an unfinished
+    // command arrived while takeClaimed() took nothing). Bytes still held go
+    // back to the handlers as commands.
+    virtual void claimAbandoned(SimulatedPrinter& printer);
+};
+
+// Where a handler goes among the built-in handlers (key/value protocol,
+// parameter block, raw commands, in that order). Handlers of one place keep
+// the order they were added in.
+enum class HandlerOrder {
+    BeforeBuiltIns,  // sees input before the built-in handlers (transfers that start like a key/value command)
+    AfterBuiltIns,   // sees only what the built-in handlers leave
 };
 
 // A printer in memory: it records every byte, parses commands with its
@@ -58,7 +102,7 @@ public:
 // key-number frames), the parameter block, the language query, the raw
 // commands of the main window's command buttons and the raw text lines
 // ("ZZZGETVERSION", "ZZZGETSN", "ZZZFRONT", "SELFTEST", …), as its profile
-// says. Input no handler claims is still consumed: a printable line is
+// says. Input no handler takes is still consumed: a printable line is
 // recorded as a line, a lone control byte as the data of the action just
 // received, or else as unknown bytes.
 //
@@ -75,11 +119,15 @@ public:
     FaultPlan& faults() { return faults_; }
     std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(mutex_); }
     TrafficRecorder& traffic() { return traffic_; }
-    // Handlers are tried in order; they come after the built-in ones.
-    void addHandler(std::shared_ptr<CommandHandler> handler);
+    // Handlers are tried in order: those added BeforeBuiltIns, the built-in
+    // ones, those added AfterBuiltIns; within each place, first added first.
+    void addHandler(std::shared_ptr<CommandHandler> handler, HandlerOrder order = HandlerOrder::AfterBuiltIns);
+    // True while a handler's claim holds the next input bytes.
+    bool claimActive() const;
 
     // ---- host side (transports) ---------------------------------------------------
-    // A new connection: unread input and output are dropped, the drop counter restarts.
+    // A new connection: unread input and output are dropped, an unfinished
+    // claim is abandoned, the drop counter restarts.
     void connect();
     // Bytes from the host. Returns false when the printer has dropped the
     // connection (bytes past the drop point are not received).
@@ -156,7 +204,10 @@ public:
 private:
     std::int64_t nowMs() const { return clock_ ? clock_->monotonicMs() : 0; }
     void parse();
-    // Consumes input no handler claimed; false when it waits for more bytes.
+    // Offers input to the active claim; false when it waits for more bytes.
+    bool feedClaim();
+    void endClaim(bool abandoned);
+    // Consumes input no handler took; false when it waits for more bytes.
     bool consumeUnclaimed();
     void handleLine(std::string_view line);
     void push(std::string bytes, std::int64_t readyAtMs, bool gap = false);
@@ -172,7 +223,10 @@ private:
     FaultPlan faults_;
     Clock* clock_;
     TrafficRecorder traffic_;
-    std::vector<std::shared_ptr<CommandHandler>> handlers_;
+    std::vector<std::shared_ptr<CommandHandler>> handlers_;  // in the order they are asked
+    std::size_t handlersBefore_ = 0;                         // how many come before the built-in ones
+    std::shared_ptr<CommandHandler> claimant_;               // the handler whose claim holds the input
+    std::optional<std::size_t> claimLeft_;                   // bytes left of a Count claim
     std::string input_;
     std::deque<Pending> output_;
     std::size_t receivedThisConnection_ = 0;

@@ -1,13 +1,13 @@
 // zarvo-sim: simulated label printers on loopback.
 //
 //   zarvo-sim [--printer ADDRESS[:PORT][,KEY=VALUE...]]... [--serial KEY=VALUE,...]...
-//             [--address ADDRESS] [--port PORT] [--profile SPEC]
+//             [--address ADDRESS] [--port PORT] [--profile SETUP] [--log]
 //
 // Each --printer listens on its own loopback address (127.0.0.2, 127.0.0.3, …)
 // and TCP port (9100 by default, 0 for one the system picks). Each --serial
 // opens a pseudo-terminal that stands in for a serial port. Without either,
 // one printer listens on --address (127.0.0.1) and --port (9100) with the
-// --profile. The KEY=VALUE parts are
+// setup given by --profile. A printer's setup is its KEY=VALUE parts:
 //   profile entries: profile=tspl-flavour1|flavour2|two-language|block-only|
 //     cpcl|esc (also tspl, keyframes), model=, sn=, flavour=1|2, language=0..5,
 //     vid=HEX, pid=HEX, ram=, flash=, set.NAME=VALUE;
@@ -16,17 +16,24 @@
 //     splitgap=READS, oversize=N (extra bytes on every answer).
 //
 // Prints one line per printer ("tcp 127.0.0.2:9100 MODEL" or "serial
-// /dev/pts/N MODEL"), then "ready"; serves until SIGINT or SIGTERM.
+// /dev/pts/N MODEL"), then "ready"; serves until SIGINT or SIGTERM. Nothing
+// else is written to standard output unless --log asks for the traffic log
+// (SimServer::setLog) after "ready". The log never holds up the printers:
+// a LogWriter thread writes it, and lines that a reader of standard output
+// does not take in time are dropped and counted ("log: N lines dropped"), so
+// a test that reads only up to "ready" cannot stall them.
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <sys/prctl.h>
+#include <unistd.h>
 #include <vector>
 
 #include "core/Clock.h"
 #include "core/TextFiles.h"
 #include "sim/FaultPlan.h"
+#include "sim/LogWriter.h"
 #include "sim/SimServer.h"
 
 namespace {
@@ -41,11 +48,13 @@ int usage(const std::string& why) {
     std::fprintf(stderr, "zarvo-sim: %s\n", why.c_str());
     std::fprintf(stderr,
                  "usage: zarvo-sim [--printer ADDRESS[:PORT][,KEY=VALUE...]]... [--serial KEY=VALUE,...]...\n"
-                 "                 [--address 127.0.0.1] [--port 9100] [--profile SPEC]\n"
+                 "                 [--address 127.0.0.1] [--port 9100] [--profile SETUP] [--log]\n"
+                 "  SETUP: the KEY=VALUE parts, separated by ',' or ';'\n"
                  "  KEY=VALUE: profile=tspl-flavour1|flavour2|two-language|block-only|cpcl|esc, model=, sn=,\n"
                  "             flavour=1|2, language=0..5, vid=HEX, pid=HEX, ram=, flash=, set.NAME=VALUE,\n"
                  "             silent=1, delay=MS, drop=N, badmarker=1, badsum=1, split=N, splitdelay=MS,\n"
-                 "             splitgap=READS, oversize=N\n");
+                 "             splitgap=READS, oversize=N\n"
+                 "  --log: after \"ready\", the traffic on standard output (lines nobody reads in time are dropped)\n");
     return 2;
 }
 
@@ -66,7 +75,8 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     std::vector<std::string> printers, serials;
-    std::string address = "127.0.0.1", port = "9100", profile;
+    std::string address = "127.0.0.1", port = "9100", defaultSetup;
+    bool logTraffic = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -75,12 +85,15 @@ int main(int argc, char** argv) {
         else if (a == "--serial" && (v = value())) serials.emplace_back(v);
         else if (a == "--address" && (v = value())) address = v;
         else if (a == "--port" && (v = value())) port = v;
-        else if (a == "--profile" && (v = value())) profile = v;
+        else if (a == "--profile" && (v = value())) defaultSetup = v;
+        else if (a == "--log") logTraffic = true;
         else return usage("unknown or incomplete argument '" + a + "'");
     }
-    if (printers.empty() && serials.empty()) printers.push_back(address + ":" + port + (profile.empty() ? "" : "," + profile));
+    if (printers.empty() && serials.empty())
+        printers.push_back(address + ":" + port + (defaultSetup.empty() ? "" : "," + defaultSetup));
 
     zarvo::SystemClock clock;
+    std::unique_ptr<zarvo::sim::LogWriter> log;  // outlives the server, which logs until it is gone
     zarvo::sim::SimServer server;
     std::vector<std::string> lines;
     for (const auto& setup : printers) {
@@ -119,6 +132,11 @@ int main(int argc, char** argv) {
     for (const auto& l : lines) std::printf("%s\n", l.c_str());
     std::printf("ready\n");
     std::fflush(stdout);
+    if (logTraffic) {
+        // From here on standard output is the log writer's alone.
+        log = std::make_unique<zarvo::sim::LogWriter>(STDOUT_FILENO);
+        server.setLog([w = log.get()](std::string line) { w->line(std::move(line)); });
+    }
 
     g_server = &server;
     std::signal(SIGINT, onSignal);

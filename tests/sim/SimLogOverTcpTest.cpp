@@ -1,0 +1,219 @@
+// zarvo-sim with its traffic log on a standard output that nobody reads after
+// "ready" (as test harnesses do): the printers keep answering.
+//
+// support/SimProcess closes its end of the pipe after "ready" (a later write
+// fails at once there); this test keeps it open and unread, so that the pipe
+// fills up, which is the case that could stall the simulator.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace zarvo::sim {
+namespace {
+
+// Bounds a hang: an answer or a log line that does not come within this
+// fails the test instead of blocking it.
+constexpr int kWaitMs = 10000;
+
+class LoggingSim {
+public:
+    explicit LoggingSim(std::vector<std::string> args) {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
+        std::string program = std::string(ZARVO_BIN_DIR) + "/zarvo-sim";
+        std::vector<char*> argv{program.data()};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        out_ = out[0];
+        // Reads up to "ready" and not a byte further.
+        std::string text;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (pid_ > 0 && !text.ends_with("ready\n") && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{out_, POLLIN, 0};
+            if (::poll(&p, 1, 200) <= 0) continue;
+            char c;
+            if (::read(out_, &c, 1) != 1) break;
+            text += c;
+        }
+        ready_ = text.ends_with("ready\n");
+        if (auto at = text.find("tcp 127.0.0.1:"); at != std::string::npos) port_ = std::stoi(text.substr(at + 14));
+    }
+    ~LoggingSim() {
+        if (out_ >= 0) ::close(out_);
+        if (pid_ > 0 && exitStatus(0) < 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    LoggingSim(const LoggingSim&) = delete;
+    LoggingSim& operator=(const LoggingSim&) = delete;
+
+    bool ready() const { return ready_; }
+    int port() const { return port_; }
+    int out() const { return out_; }
+    pid_t pid() const { return pid_; }
+    // The exit status once the process has ended within `waitMs`, else -1.
+    int exitStatus(int waitMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        do {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return status;
+            }
+            ::usleep(10000);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int port_ = -1;
+    bool ready_ = false;
+};
+
+class Client {
+public:
+    explicit Client(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(static_cast<std::uint16_t>(port));
+        inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+        int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    ~Client() { ::close(fd_); }
+    bool connected() const { return connected_; }
+    bool send(const std::string& bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // `size` answer bytes, or fewer when they do not come within kWaitMs of each other.
+    std::string receive(std::size_t size) {
+        std::string out;
+        char buf[4096];
+        while (out.size() < size) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, kWaitMs) <= 0) break;
+            const ssize_t n = ::recv(fd_, buf, std::min(sizeof buf, size - out.size()), 0);
+            if (n <= 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+// Round trips that make far more log than the pipe (64 KiB) and the log's
+// queue (256 KiB) hold together: every round trip logs its 200 bytes in and
+// 240 bytes out, about 600 bytes of log. Returns the round trips completed.
+int flood(Client& client, int roundTrips) {
+    std::string queries;
+    for (int i = 0; i < 20; ++i) queries += "ZZZGETSN\r\n";
+    std::string answers;
+    for (int i = 0; i < 20; ++i) answers += "ZS20240001\r\n";
+    for (int i = 0; i < roundTrips; ++i) {
+        if (!client.send(queries) || client.receive(answers.size()) != answers) return i;
+    }
+    return roundTrips;
+}
+
+std::string readFor(int fd, int quietMs) {
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, quietMs) <= 0) return out;
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) return out;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+constexpr int kRoundTrips = 3000;  // about 1.8 MB of log
+
+TEST(SimLogOverTcp, PrintersKeepAnsweringWhileNobodyReadsTheLog) {
+    LoggingSim sim({"--log", "--printer", "127.0.0.1:0"});
+    ASSERT_TRUE(sim.ready());
+    ASSERT_GT(sim.port(), 0);
+    Client client(sim.port());
+    ASSERT_TRUE(client.connected());
+    ASSERT_EQ(flood(client, kRoundTrips), kRoundTrips);
+
+    // The reader comes back: the log goes on where it was, with the lines
+    // that did not fit counted. Marker lines until one gets through (the
+    // log's queue may be full still the first times).
+    std::string log;
+    int markers = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * kWaitMs);
+    while (log.find("END-MARKER") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        log += readFor(sim.out(), 50);
+        ASSERT_TRUE(client.send("END-MARKER " + std::to_string(markers++) + "\r\n"));
+        log += readFor(sim.out(), 50);
+    }
+    ASSERT_NE(log.find("END-MARKER"), std::string::npos);
+    const std::string where = "tcp 127.0.0.1:" + std::to_string(sim.port());
+    EXPECT_TRUE(log.starts_with(where + " connected\n")) << log.substr(0, 200);
+    EXPECT_NE(log.find(where + " < 200 bytes: ZZZGETSN\\r\\nZZZGETSN\\r\\n"), std::string::npos);
+    EXPECT_NE(log.find(where + " > 240 bytes: ZS20240001\\r\\n"), std::string::npos);
+    // Lines were dropped, so the log was held up by the full pipe all along.
+    const auto note = log.find("log: ");
+    ASSERT_NE(note, std::string::npos);
+    EXPECT_GT(std::stoull(log.substr(note + 5)), 0u);
+    EXPECT_NE(log.find(" lines dropped\n", note), std::string::npos);
+}
+
+TEST(SimLogOverTcp, StopsOnSigtermWhileNobodyReadsTheLog) {
+    LoggingSim sim({"--log", "--printer", "127.0.0.1:0"});
+    ASSERT_TRUE(sim.ready());
+    {
+        Client client(sim.port());
+        ASSERT_TRUE(client.connected());
+        ASSERT_EQ(flood(client, kRoundTrips / 3), kRoundTrips / 3);
+    }
+    ::kill(sim.pid(), SIGTERM);
+    const int status = sim.exitStatus(2 * kWaitMs);
+    ASSERT_NE(status, -1) << "zarvo-sim did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(SimLogOverTcp, WithoutLogNothingFollowsReady) {
+    LoggingSim sim({"--printer", "127.0.0.1:0"});
+    ASSERT_TRUE(sim.ready());
+    {
+        Client client(sim.port());
+        ASSERT_TRUE(client.connected());
+        ASSERT_EQ(flood(client, 10), 10);
+    }
+    ::kill(sim.pid(), SIGTERM);
+    ASSERT_NE(sim.exitStatus(2 * kWaitMs), -1);
+    EXPECT_EQ(readFor(sim.out(), 0), "");  // end of file, nothing written
+}
+
+}  // namespace
+}  // namespace zarvo::sim
