@@ -1,5 +1,7 @@
 #include "connection/PrinterChannel.h"
 
+#include "core/Job.h"
+
 namespace zarvo {
 
 PrinterChannel::PrinterChannel(Clock& clock, ChannelMessages& messages, int* language)
@@ -26,6 +28,15 @@ PrinterHandle PrinterChannel::handleOf(IoLibrary lib) const {
     return const_cast<PrinterChannel*>(this)->handleOf(lib);
 }
 
+// No exchange starts without a library, nor once the job running it was
+// cancelled: a cancelled job's sequence then runs to its end at once,
+// closing what it opened.
+int PrinterChannel::exchangeRefused() const {
+    if (!library_) return prt::kNoLibrary;
+    if (const Job* job = Job::current(); job && job->cancelRequested()) return prt::kCancelled;
+    return prt::kOk;
+}
+
 // ---- TSPL ---------------------------------------------------------------------
 
 int PrinterChannel::ChannelCreate(const std::string& model) {
@@ -39,7 +50,7 @@ int PrinterChannel::ChannelOpen(const std::string& port) {
     // The serial port stays open between uses.
     if (com && comOpen_) return prt::kOk;
     if (tspl_ == kNullHandle) return prt::kNoHandle;
-    if (!library_) return prt::kNoLibrary;
+    if (int refused = exchangeRefused()) return refused;
     int r = library_->PortOpen(IoLibrary::Tspl, tspl_, port);
     if (r == prt::kAlreadyOpen) {
         ChannelClose();
@@ -58,7 +69,7 @@ int PrinterChannel::ChannelCloseFor(const std::string& port) {
 }
 
 int PrinterChannel::ChannelWrite(const std::uint8_t* bytes, std::size_t count) {
-    if (!library_) return prt::kNoLibrary;
+    if (int refused = exchangeRefused()) return refused;
     return library_->WriteData(IoLibrary::Tspl, tspl_, bytes, count);
 }
 
@@ -68,14 +79,14 @@ int PrinterChannel::ChannelWrite(std::string_view bytes) {
 
 int PrinterChannel::ChannelRead(std::uint8_t* buffer, std::size_t size, std::size_t* count) {
     if (count) *count = 0;
-    if (!library_) return prt::kNoLibrary;
+    if (int refused = exchangeRefused()) return refused;
     return library_->ReadData(IoLibrary::Tspl, tspl_, buffer, size, count);
 }
 
 int PrinterChannel::ChannelReadEOF(std::uint8_t* buffer, int reserved, std::size_t max, std::uint8_t flag,
                                    std::uint8_t terminator, std::size_t* count) {
     if (count) *count = 0;
-    if (!library_) return prt::kNoLibrary;
+    if (int refused = exchangeRefused()) return refused;
     return library_->ReadDataEOF(IoLibrary::Tspl, tspl_, buffer, reserved, max, flag, terminator, count);
 }
 
@@ -128,7 +139,8 @@ int PrinterChannel::LangOpen(const std::string& port) {
     } else if (handleOf(lib) == kNullHandle) {
         r = prt::kNoHandle;
     } else {
-        r = library_ ? library_->PortOpen(lib, handleOf(lib), port) : prt::kNoLibrary;
+        r = exchangeRefused();
+        if (r == prt::kOk) r = library_->PortOpen(lib, handleOf(lib), port);
     }
     lastResult = r;
     return r;
@@ -142,7 +154,8 @@ int PrinterChannel::LangClose() {
 
 int PrinterChannel::LangWrite(const std::uint8_t* bytes, std::size_t count) {
     IoLibrary lib = languageLibrary();
-    int r = library_ ? library_->WriteData(lib, handleOf(lib), bytes, count) : prt::kNoLibrary;
+    int r = exchangeRefused();
+    if (r == prt::kOk) r = library_->WriteData(lib, handleOf(lib), bytes, count);
     lastResult = r;
     return r;
 }
@@ -154,7 +167,8 @@ int PrinterChannel::LangWrite(std::string_view bytes) {
 int PrinterChannel::LangRead(std::uint8_t* buffer, std::size_t size, std::size_t* count) {
     if (count) *count = 0;
     IoLibrary lib = languageLibrary();
-    int r = library_ ? library_->ReadData(lib, handleOf(lib), buffer, size, count) : prt::kNoLibrary;
+    int r = exchangeRefused();
+    if (r == prt::kOk) r = library_->ReadData(lib, handleOf(lib), buffer, size, count);
     lastResult = r;
     return r;
 }
@@ -163,8 +177,8 @@ int PrinterChannel::LangReadEOF(std::uint8_t* buffer, int reserved, std::size_t 
                                 std::uint8_t terminator, std::size_t* count) {
     if (count) *count = 0;
     IoLibrary lib = languageLibrary();
-    int r = library_ ? library_->ReadDataEOF(lib, handleOf(lib), buffer, reserved, max, flag, terminator, count)
-                     : prt::kNoLibrary;
+    int r = exchangeRefused();
+    if (r == prt::kOk) r = library_->ReadDataEOF(lib, handleOf(lib), buffer, reserved, max, flag, terminator, count);
     lastResult = r;
     return r;
 }
@@ -210,7 +224,7 @@ int PrinterChannel::HandleCreate(PrinterHandle* handle, const std::string& model
 
 int PrinterChannel::HandleOpen(PrinterHandle handle, const std::string& port) {
     if (handle == kNullHandle) return prt::kNoHandle;
-    if (!library_) return prt::kNoLibrary;
+    if (int refused = exchangeRefused()) return refused;
     int r = library_->PortOpen(IoLibrary::Tspl, handle, port);
     if (r == prt::kAlreadyOpen) {
         HandleClose(handle);
@@ -224,12 +238,14 @@ int PrinterChannel::HandleClose(PrinterHandle handle) {
 }
 
 int PrinterChannel::HandleWrite(PrinterHandle handle, const std::uint8_t* bytes, std::size_t count) {
-    return library_ ? library_->WriteData(IoLibrary::Tspl, handle, bytes, count) : prt::kNoLibrary;
+    if (int refused = exchangeRefused()) return refused;
+    return library_->WriteData(IoLibrary::Tspl, handle, bytes, count);
 }
 
 int PrinterChannel::HandleRead(PrinterHandle handle, std::uint8_t* buffer, std::size_t size, std::size_t* count) {
     if (count) *count = 0;
-    return library_ ? library_->ReadData(IoLibrary::Tspl, handle, buffer, size, count) : prt::kNoLibrary;
+    if (int refused = exchangeRefused()) return refused;
+    return library_->ReadData(IoLibrary::Tspl, handle, buffer, size, count);
 }
 
 int PrinterChannel::HandleDestroy(PrinterHandle handle) {

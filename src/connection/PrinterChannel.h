@@ -101,6 +101,8 @@ public:
     int HandleDestroy(PrinterHandle handle);
 
 private:
+    // prt::kNoLibrary or prt::kCancelled when no exchange may start, else prt::kOk.
+    int exchangeRefused() const;
     PrinterHandle& handleOf(IoLibrary lib);
     PrinterHandle handleOf(IoLibrary lib) const;
 

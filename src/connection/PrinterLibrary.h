@@ -12,6 +12,7 @@ namespace prt {
 constexpr int kOk = 0;
 constexpr int kAlreadyOpen = 5;        // PortOpen on a handle whose port is open
 constexpr int kNoHandle = -6;          // produced by the channel, never by a library
+constexpr int kCancelled = -7;         // produced by the channel: the running job was cancelled, nothing exchanged
 // Library errors.
 constexpr int kInvalidHandle = 1;      // null, unknown, released, or of another library
 constexpr int kBadPortSetting = 2;     // the port setting text has no known form

@@ -449,6 +449,17 @@ std::optional<std::string> MainWindowLogic::functionCaption(const std::string& b
 
 std::string MainWindowLogic::text(const std::string& key) const { return ctx_.Text(key); }
 
+SelectedPrinterNames MainWindowLogic::selectedPrinterNames() const {
+    const AppGlobals& g = ctx_.globals;
+    return {g.PrtDefName, g.PrtBasName, g.CurrentMapModel};
+}
+
+bool MainWindowLogic::debugMode() { return ctx_.IsDebugMode(); }
+
+void MainWindowLogic::showJobFailure(const std::string& messageKey, int code) {
+    ctx_.MsgError(ResultText(ctx_.channelMessages, messageKey, code));
+}
+
 void MainWindowLogic::showResolvedNames() {
     if (!ctx_.IsDebugMode()) return;
     ctx_.MsgInfo("Test - PrtDefName:" + ctx_.globals.PrtDefName + ",PrtBasName:" + ctx_.globals.PrtBasName);

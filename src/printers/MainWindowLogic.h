@@ -15,6 +15,14 @@ namespace zarvo {
 
 class AppContext;
 
+// The names the selected printer resolved to: the entry's model, its base
+// model and the printer library's model name.
+struct SelectedPrinterNames {
+    std::string defName;
+    std::string basName;
+    std::string libraryModel;
+};
+
 // Everything the main window decides: start-up and shutdown steps, the printer
 // list and its selection, the language list and language switching.
 class MainWindowLogic {
@@ -94,7 +102,10 @@ public:
     void setProtocolTypeText(std::string text) { protocolTypeText_ = std::move(text); view_.refreshFunctions(); }
     std::string vidPidList() const { return vidPidList_; }
     std::string text(const std::string& key) const;
-    AppContext& context() { return ctx_; }
+    SelectedPrinterNames selectedPrinterNames() const;
+    bool debugMode();
+    // A printer job that ended with a failure it did not show itself.
+    void showJobFailure(const std::string& messageKey, int code);
     FunctionRunner& functions() { return functions_; }
     // The system's serial or parallel ports, for the printer dialog.
     std::vector<std::string> listPorts(const std::string& kind);

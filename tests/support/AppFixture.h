@@ -19,7 +19,7 @@ struct AppFixture {
     // A fresh context with the given command line (program path first).
     AppContext& make(std::vector<std::string> args = {"zarvo-utility"}) {
         ctx.reset();
-        ctx = std::make_unique<AppContext>(env.env(), ui, clock);
+        ctx = std::make_unique<AppContext>(env.env(), ui, contextClock ? *contextClock : clock);
         ctx->args = std::move(args);
         ctx->settings.setFilesDir(env.files());
         // Printers live in memory: attach them to port settings through `printers`.
@@ -32,6 +32,9 @@ struct AppFixture {
     TestEnv env;
     RecordingUiPort ui;
     ManualClock clock;
+    // The clock the context gets instead of `clock` (a real one for tests
+    // of work that must take time, such as a window staying alive).
+    Clock* contextClock = nullptr;
     std::unique_ptr<AppContext> ctx;
     sim::SimulatedPrinterLibrary* printers = nullptr;
 };

@@ -4,41 +4,13 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QThread>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 
-#include "core/Job.h"
+#include "core/ui/GuiThreadCall.h"
 
 namespace zarvo {
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-// One call handed from a worker to the GUI thread.
-template <class R>
-struct HandedCall {
-    std::mutex mutex;
-    std::condition_variable answered;
-    std::optional<R> answer;
-    bool givenUp = false;  // the worker stopped waiting: do not show the box
-    bool dropped = false;  // the queued call was destroyed without running
-};
-
-// Owned by the queued functor only: when Qt destroys the functor without
-// running it (the receiver went away), the waiting worker is released.
-template <class R>
-struct DropNotice {
-    std::shared_ptr<HandedCall<R>> call;
-    ~DropNotice() {
-        std::lock_guard lock(call->mutex);
-        if (!call->answer) {
-            call->dropped = true;
-            call->answered.notify_all();
-        }
-    }
-};
 
 MsgAnswer closedAnswer(const MessageBoxRequest& r) {
     return r.buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
@@ -52,62 +24,18 @@ QtUiPort::QtUiPort() : gui_(std::make_unique<QObject>()) {
 
 QtUiPort::~QtUiPort() = default;
 
-bool QtUiPort::onGuiThread() const {
-    auto* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
-
-template <class R>
-R QtUiPort::callOnGuiThread(std::function<R()> call, R ifGivenUp) {
-    auto handed = std::make_shared<HandedCall<R>>();
-    auto notice = std::make_shared<DropNotice<R>>(handed);
-    QMetaObject::invokeMethod(
-        gui_.get(),
-        [notice, call = std::move(call)] {
-            auto& h = *notice->call;
-            {
-                std::lock_guard lock(h.mutex);
-                if (h.givenUp) return;
-            }
-            R r = call();
-            std::lock_guard lock(h.mutex);
-            h.answer = std::move(r);
-            h.answered.notify_all();
-        },
-        Qt::QueuedConnection);
-    notice.reset();
-
-    // Without a job there is no cancel to watch; with one, look at its flag
-    // now and then, so that a runner being destroyed is never kept waiting.
-    const Job* job = Job::current();
-    std::unique_lock lock(handed->mutex);
-    while (!handed->answer && !handed->dropped) {
-        if (job && job->cancelRequested()) {
-            handed->givenUp = true;
-            return ifGivenUp;
-        }
-        if (job)
-            handed->answered.wait_for(lock, std::chrono::milliseconds(20));
-        else
-            handed->answered.wait(lock);
-    }
-    return handed->answer ? std::move(*handed->answer) : ifGivenUp;
-}
-
 MsgAnswer QtUiPort::showMessage(const MessageBoxRequest& r) {
-    if (onGuiThread()) return execMessageBox(r);
-    return callOnGuiThread<MsgAnswer>([this, r] { return execMessageBox(r); }, closedAnswer(r));
+    return CallOnGuiThread<MsgAnswer>(gui_.get(), [this, r] { return execMessageBox(r); }, closedAnswer(r));
 }
 
 std::optional<std::string> QtUiPort::inputBox(const std::string& caption, const std::string& prompt,
                                               const std::string& value) {
-    if (onGuiThread()) return execInputBox(caption, prompt, value);
-    return callOnGuiThread<std::optional<std::string>>(
-        [this, caption, prompt, value] { return execInputBox(caption, prompt, value); }, std::nullopt);
+    return CallOnGuiThread<std::optional<std::string>>(
+        gui_.get(), [this, caption, prompt, value] { return execInputBox(caption, prompt, value); }, std::nullopt);
 }
 
 void QtUiPort::setBusy(bool busy) {
-    if (onGuiThread()) {
+    if (OnGuiThread()) {
         applyBusy(busy);
         return;
     }

@@ -45,11 +45,6 @@ protected:
                                                     const std::string& value);
 
 private:
-    bool onGuiThread() const;
-    // Runs call on the GUI thread and returns its result; ifGivenUp when the
-    // calling job is cancelled before the GUI thread answered.
-    template <class R>
-    R callOnGuiThread(std::function<R()> call, R ifGivenUp);
     void applyBusy(bool busy);
 
     // Lives in the GUI thread; calls from workers are queued to it.

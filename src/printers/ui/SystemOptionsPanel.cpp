@@ -87,8 +87,8 @@ void SystemOptionsPanel::buildRows() {
     btnSetToolLangOrOther->setGeometry(0, 0, kValueWidth / 2 - 3, kRowHeight + 6);
     btnGetToolLangOrOther = named<QPushButton>(pnlSetOrOther, "btnGetToolLangOrOther");
     btnGetToolLangOrOther->setGeometry(kValueWidth / 2 + 3, 0, kValueWidth / 2 - 3, kRowHeight + 6);
-    connect(btnGetProtocolType, &QPushButton::clicked, this, [this] { logic_.functions().ReadProtocolType(); });
-    connect(btnVpidMg, &QPushButton::clicked, this, [this] { logic_.functions().ReadProtocolType(); });
+    connect(btnGetProtocolType, &QPushButton::clicked, this, &SystemOptionsPanel::readProtocolTypeRequested);
+    connect(btnVpidMg, &QPushButton::clicked, this, &SystemOptionsPanel::readProtocolTypeRequested);
     connect(btnSetToolLangOrOther, &QPushButton::clicked, this, &SystemOptionsPanel::btnSetToolLangOrOtherClick);
     connect(btnGetToolLangOrOther, &QPushButton::clicked, this, &SystemOptionsPanel::btnGetToolLangOrOtherClick);
 
@@ -147,9 +147,10 @@ void SystemOptionsPanel::fillLanguages() {
 }
 
 void SystemOptionsPanel::refreshValues() {
-    edtInfo_PrtName->setText(q(logic_.context().globals.PrtDefName));
-    edtPrtBasName->setText(q(logic_.context().globals.PrtBasName));
-    txtMap->setText(q(logic_.context().globals.CurrentMapModel));
+    const SelectedPrinterNames names = logic_.selectedPrinterNames();
+    edtInfo_PrtName->setText(q(names.defName));
+    edtPrtBasName->setText(q(names.basName));
+    txtMap->setText(q(names.libraryModel));
     txtProtocolType->setText(q(logic_.protocolTypeText()));
     edtInfo_PrtVpid->setText(q(logic_.vidPidText()));
     txtPrtVpidS->setText(q(logic_.vidPidList()));

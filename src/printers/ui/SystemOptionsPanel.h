@@ -30,6 +30,10 @@ public:
     QLineEdit* txtLangID = nullptr;
     QLineEdit* txtPrtVpidTemp = nullptr;
 
+signals:
+    // btnGetProtocolType or btnVpidMg: the window reads the protocol type as a job.
+    void readProtocolTypeRequested();
+
 private slots:
     void cmbToolLangChange();
     void btnSetToolLangOrOtherClick();

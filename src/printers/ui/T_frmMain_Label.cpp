@@ -52,8 +52,12 @@ constexpr int kBottomButtonHeight = 30;
 }  // namespace
 
 T_frmMain_Label::T_frmMain_Label(AppContext& ctx, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), logic_(ctx, *this) {
+    : QWidget(parent), ctx_(ctx), logic_(ctx, viewOnGuiThread_) {
     setObjectName("T_frmMain_Label");
+    jobs_ = new PrinterJobs(this);
+    connect(jobs_, &PrinterJobs::busyChanged, this, &T_frmMain_Label::showPrinterBusy);
+    connect(jobs_, &PrinterJobs::failed, this,
+            [this](const std::string& key, int code) { logic_.showJobFailure(key, code); });
     setWindowTitle(QStringLiteral("Zarvo标签打印机工具"));
     buildControls();
     layoutWindow();
@@ -61,11 +65,29 @@ T_frmMain_Label::T_frmMain_Label(AppContext& ctx, QWidget* parent)
     // The printer dialog lives as long as the main window and is reused.
     printerDialogLogic_ = std::make_unique<PrinterDialogLogic>(
         ctx_, logic_, [this](const std::string& kind) { return logic_.listPorts(kind); },
-        [this](const std::string& port) { logic_.functions().DialogConnectionTest(port); });
+        [this](const std::string& port) {
+            runPrinterJob("DialogConnectionTest", [this, port] { logic_.functions().DialogConnectionTest(port); });
+        });
     printerDialog_ = new T_frmPrinterManage_Label(*printerDialogLogic_, this);
 }
 
-T_frmMain_Label::~T_frmMain_Label() { logic_.FormDestroy(); }
+T_frmMain_Label::~T_frmMain_Label() {
+    // A running job is cancelled and waited for before the objects it uses go.
+    jobs_->stop();
+    logic_.FormDestroy();
+}
+
+bool T_frmMain_Label::runPrinterJob(const std::string& name, std::function<void()> work) {
+    return jobs_->run(name, std::move(work));
+}
+
+void T_frmMain_Label::showPrinterBusy(bool busy) {
+    for (QWidget* w : std::initializer_list<QWidget*>{lvPrinterList, btnAddPrinter, btnModifyPrinter, btnConnectTest,
+                                                      gpbFunction, sboxSysPara, btnDFU, btnFWAllUpdate, btnMore})
+        w->setEnabled(!busy);
+    btnDeletePrinter->setEnabled(!busy && logic_.deleteEnabled());
+    printerDialog_->showPrinterBusy(busy);
+}
 
 void T_frmMain_Label::buildControls() {
     lblPrinterList = named<QLabel>(this, "lblPrinterList");
@@ -95,7 +117,8 @@ void T_frmMain_Label::buildControls() {
     connect(btnAddPrinter, &QPushButton::clicked, this, &T_frmMain_Label::btnAddPrinterClick);
     connect(btnModifyPrinter, &QPushButton::clicked, this, &T_frmMain_Label::btnModifyPrinterClick);
     connect(btnDeletePrinter, &QPushButton::clicked, this, &T_frmMain_Label::btnDeletePrinterClick);
-    connect(btnConnectTest, &QPushButton::clicked, this, [this] { logic_.functions().ConnectionTest(); });
+    connect(btnConnectTest, &QPushButton::clicked, this,
+            [this] { runPrinterJob("ConnectionTest", [this] { logic_.functions().ConnectionTest(); }); });
 
     scrollboxA = named<QFrame>(this, "scrollboxA");
     sbtnFunction = named<QToolButton>(scrollboxA, "sbtnFunction");
@@ -121,10 +144,13 @@ void T_frmMain_Label::buildControls() {
     for (const char* name : {"btnPrintConfigInfo", "btnStartLearn", "btnContinueLenrn", "btnNoPaperLightLearn",
                              "btnHavePaperLightLearn", "btnFrontLearn", "btnModelTest", "btnFactorySetting"}) {
         std::string button = name;
-        connect(functionButtons_.at(button), &QPushButton::clicked, this,
-                [this, button] { logic_.functions().RunCommandButton(button); });
+        connect(functionButtons_.at(button), &QPushButton::clicked, this, [this, button] {
+            runPrinterJob(button, [this, button] { logic_.functions().RunCommandButton(button); });
+        });
     }
     sboxSysPara = new SystemOptionsPanel(logic_, this);
+    connect(sboxSysPara, &SystemOptionsPanel::readProtocolTypeRequested, this,
+            [this] { runPrinterJob("ReadProtocolType", [this] { logic_.functions().ReadProtocolType(); }); });
     sboxSysPara->hide();
 
     btnDFU = named<QPushButton>(this, "btnDFU");
@@ -181,7 +207,7 @@ void T_frmMain_Label::layoutWindow() {
     // follows the rows of function buttons (the designed height less the
     // 30-pixel caption bar, which the window system adds).
     const int height = panelTop + rows * rowPitch + kBottomButtonHeight + 80 - 30;
-    if (ctx_.IsDebugMode()) {
+    if (logic_.debugMode()) {
         setMinimumSize(2 * kLeft + kPanelWidth, height);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         resize(2 * kLeft + kPanelWidth, height);
@@ -215,7 +241,7 @@ void T_frmMain_Label::refreshPrinterList(bool setColumnWidths) {
         lvPrinterList->setColumnWidth(3, 140);
     }
     refreshing_ = false;
-    btnDeletePrinter->setEnabled(logic_.deleteEnabled());
+    btnDeletePrinter->setEnabled(!jobs_->busy() && logic_.deleteEnabled());
 }
 
 void T_frmMain_Label::refreshSelection() {
@@ -229,7 +255,7 @@ void T_frmMain_Label::refreshSelection() {
         lvPrinterList->clearSelection();
     }
     refreshing_ = false;
-    btnDeletePrinter->setEnabled(logic_.deleteEnabled());
+    btnDeletePrinter->setEnabled(!jobs_->busy() && logic_.deleteEnabled());
 }
 
 void T_frmMain_Label::refreshFunctions() {

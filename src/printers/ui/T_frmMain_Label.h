@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -7,6 +8,8 @@
 #include "printers/MainWindowLogic.h"
 #include "printers/MainWindowView.h"
 #include "printers/PrinterDialogLogic.h"
+#include "printers/ui/GuiThreadMainWindowView.h"
+#include "printers/ui/PrinterJobs.h"
 
 class QFrame;
 class QGroupBox;
@@ -34,8 +37,11 @@ public:
     ~T_frmMain_Label() override;
 
     MainWindowLogic& logic() { return logic_; }
-    T_frmPrinterManage_Label& printerDialog() { return *printerDialog_; }
     QPushButton* functionButton(const std::string& name) const;
+    // Printer work started from this window and its dialogs.
+    PrinterJobs& printerJobs() { return *jobs_; }
+    // Runs printer work as a job; false while another printer action runs.
+    bool runPrinterJob(const std::string& name, std::function<void()> work);
 
     // MainWindowView
     void refreshPrinterList(bool setColumnWidths) override;
@@ -65,9 +71,13 @@ private slots:
 private:
     void buildControls();
     void layoutWindow();
+    // While a job runs, every printer action and the list are disabled.
+    void showPrinterBusy(bool busy);
 
     AppContext& ctx_;
+    GuiThreadMainWindowView viewOnGuiThread_{*this, this};
     MainWindowLogic logic_;
+    PrinterJobs* jobs_ = nullptr;
     bool shown_ = false;
     bool refreshing_ = false;
 

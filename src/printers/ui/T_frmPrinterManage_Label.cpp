@@ -239,6 +239,11 @@ void T_frmPrinterManage_Label::btnOKClick() {
     if (logic_.ok()) accept();
 }
 
+void T_frmPrinterManage_Label::showPrinterBusy(bool busy) {
+    btnConnectTest->setEnabled(!busy);
+    btnOK->setEnabled(!busy);
+}
+
 void T_frmPrinterManage_Label::btnConnectTestClick() {
     collect();
     logic_.connectionTest();

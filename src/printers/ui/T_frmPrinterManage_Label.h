@@ -33,6 +33,8 @@ signals:
 class T_frmPrinterManage_Label : public QDialog {
     Q_OBJECT
 public:
+    // While a printer job runs, the connection test and OK wait for it.
+    void showPrinterBusy(bool busy);
     T_frmPrinterManage_Label(PrinterDialogLogic& logic, QWidget* parent = nullptr);
 
     // Shows the dialog modally in add or modify mode; true when the list changed.
