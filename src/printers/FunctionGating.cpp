@@ -1,6 +1,7 @@
 #include "printers/FunctionGating.h"
 
 #include "core/TextFiles.h"
+#include "printers/FunctionButtons.h"
 
 namespace zarvo {
 
@@ -28,32 +29,38 @@ GatingResult GateFunctionButtons(const GatingInputs& in) {
         return InNameList(bas, cat("IsbtnCommandTest")) || InNameList(bas, l.commandTest);
     };
 
-    const std::pair<const char*, bool> rules[] = {
-        {"btnPrinterInformation", !InNameList(bas, cat("NIsbtnPrinterInformation"))},
-        {"btnPrintText", !InNameList(bas, l.noTextPrint) && !InNameList(def, l.noTextPrint)},
-        {"btnPrintConfigInfo", true},
-        {"btnNoPaperLightLearn", InNameList(bas, l.paperLevelLearning)},
-        {"btnHavePaperLightLearn", InNameList(bas, l.paperLevelLearning)},
-        {"btnStartLearn", !InNameList(bas, cat("NIsbtnStartLearn"))},
-        {"btnContinueLenrn", InNameList(bas, l.continuousPaper) || InNameList(bas, l.continuousPaper2)},
-        {"btnFrontLearn", frontLearn()},
-        {"btnIPMessage", InNameList(bas, l.readIp) && net},
-        {"btnParameterSetting", true},
-        {"btnFactorySetting", true},
-        {"Button2", InNameList(bas, cat("IsbtnDLF"))},
-        {"btnModelTest", InNameList(bas, cat("IsbtnModel"))},
-        {"Button3", InNameList(bas, cat("x1"))},
-        {"Button1", InNameList(bas, cat("IsbtnDLFont"))},
-        {"btnCommandTest", commandTest()},
-        {"btnWifiFirewateDownload", InNameList(bas, l.wifiFirmware)},
-        {"Button4", InNameList(bas, cat("IsbtnPrinterStatus"))},
-        {"btnScanTest", InNameList(bas, cat("HaveScanTest"))},
-        {"btnAdvancedSettings", InNameList(bas, cat("FTN_AdvancedSettings_0")) || in.debugMode},
-        {"btnRfidSet", InNameList(bas, l.rfid)},
+    auto shown = [&](FunctionId id) {
+        switch (id) {
+        case FunctionId::PrinterInformation: return !InNameList(bas, cat("NIsbtnPrinterInformation"));
+        case FunctionId::PrintText: return !InNameList(bas, l.noTextPrint) && !InNameList(def, l.noTextPrint);
+        case FunctionId::PrintConfigInfo: return true;
+        case FunctionId::NoPaperLightLearn: return InNameList(bas, l.paperLevelLearning);
+        case FunctionId::HavePaperLightLearn: return InNameList(bas, l.paperLevelLearning);
+        case FunctionId::StartLearn: return !InNameList(bas, cat("NIsbtnStartLearn"));
+        case FunctionId::ContinuousLearn:
+            return InNameList(bas, l.continuousPaper) || InNameList(bas, l.continuousPaper2);
+        case FunctionId::FrontLearn: return frontLearn();
+        case FunctionId::IPMessage: return InNameList(bas, l.readIp) && net;
+        case FunctionId::ParameterSetting: return true;
+        case FunctionId::FactorySetting: return true;
+        case FunctionId::FileManagement: return InNameList(bas, cat("IsbtnDLF"));
+        case FunctionId::ModelTest: return InNameList(bas, cat("IsbtnModel"));
+        case FunctionId::UserFontDownload: return InNameList(bas, cat("x1"));
+        case FunctionId::FontDownload: return InNameList(bas, cat("IsbtnDLFont"));
+        case FunctionId::CommandTest: return commandTest();
+        case FunctionId::WifiFirmwareDownload: return InNameList(bas, l.wifiFirmware);
+        case FunctionId::PrinterStatus: return InNameList(bas, cat("IsbtnPrinterStatus"));
+        case FunctionId::ScanTest: return InNameList(bas, cat("HaveScanTest"));
+        case FunctionId::AdvancedSettings: return InNameList(bas, cat("FTN_AdvancedSettings_0")) || in.debugMode;
+        case FunctionId::RfidSet: return InNameList(bas, l.rfid);
+        case FunctionId::Dfu:
+        case FunctionId::BatchUpdate: break;  // the bottom row has rules of its own, below
+        }
+        return false;
     };
     GatingResult r;
-    for (const auto& [name, shown] : rules)
-        if (shown) r.visibleButtons.emplace_back(name);
+    for (const FunctionButton& b : FunctionButtons())
+        if (b.kind != FunctionKind::Bottom && shown(b.id)) r.visibleButtons.emplace_back(b.name);
     r.sysParaVisible = !InNameList(bas, l.noOptions);
     r.fwAllUpdateVisible = InNameList(def, l.batchUpdate) && net;
     r.dfuVisible = in.currentPort.find("COM") == std::string::npos || InNameList(def, l.dfu);

@@ -5,18 +5,6 @@
 
 namespace zarvo {
 
-// Component names of the function buttons in their placing order.
-inline const std::vector<std::string>& FunctionButtonOrder() {
-    static const std::vector<std::string> order{
-        "btnPrinterInformation", "btnPrintText",   "btnPrintConfigInfo", "btnNoPaperLightLearn",
-        "btnHavePaperLightLearn", "btnStartLearn", "btnContinueLenrn",   "btnFrontLearn",
-        "btnIPMessage",          "btnParameterSetting", "btnFactorySetting", "Button2",
-        "btnModelTest",          "Button3",        "Button1",            "btnCommandTest",
-        "btnWifiFirewateDownload", "Button4",      "btnScanTest",        "btnAdvancedSettings",
-        "btnRfidSet"};
-    return order;
-}
-
 // The model lists the gating tests, by role (comma-delimited model names).
 struct GatingLists {
     std::string noTextPrint, paperLevelLearning, noOptions, continuousPaper, continuousPaper2,

@@ -5,6 +5,7 @@
 #include "catalogue/UsbIdentifiers.h"
 #include "connection/PortDiscovery.h"
 #include "context/AppContext.h"
+#include "printers/FunctionButtons.h"
 #include "printers/MainWindowLogic.h"
 #include "protocol/KeyValueProtocol.h"
 #include "protocol/PrinterLanguage.h"
@@ -119,21 +120,28 @@ void FunctionRunner::ReadProtocolType() {
 }
 
 void FunctionRunner::RunCommandButton(const std::string& button) {
+    const FunctionButton* command = FindFunctionButton(button);
+    if (!command || command->kind != FunctionKind::Command) return;
     if (!PrinterCheck()) return;
     OpenPort();  // a failure is reported; the sequence still goes on
     KeyValueProtocol& kv = protocol();
     ReadProtocolFlavour(kv);
     ReadLanguage(kv, ",ProtocolType(02_01)", ",ProtocolType(02_02)");
-    if (button == "btnPrintConfigInfo") printConfiguration(kv);
-    else if (button == "btnStartLearn") startLearn(kv);
-    else if (button == "btnContinueLenrn") continuousLearn(kv);
-    else if (button == "btnNoPaperLightLearn") {
+    switch (command->id) {
+    case FunctionId::PrintConfigInfo: printConfiguration(kv); break;
+    case FunctionId::StartLearn: startLearn(kv); break;
+    case FunctionId::ContinuousLearn: continuousLearn(kv); break;
+    case FunctionId::NoPaperLightLearn:
         if (ctx_.MsgConfirm(text("FormMain_Label_NoPaperLightLearnTip"))) kv.DoCmd("rec_nopaper_learn");
-    } else if (button == "btnHavePaperLightLearn") {
+        break;
+    case FunctionId::HavePaperLightLearn:
         if (ctx_.MsgConfirm(text("FormMain_Label_PaperLightLearnTip"))) kv.DoCmd("rec_paper_learn");
-    } else if (button == "btnFrontLearn") frontLearn(kv);
-    else if (button == "btnModelTest") modelTest(kv);
-    else if (button == "btnFactorySetting") factorySetting(kv);
+        break;
+    case FunctionId::FrontLearn: frontLearn(kv); break;
+    case FunctionId::ModelTest: modelTest(kv); break;
+    case FunctionId::FactorySetting: factorySetting(kv); break;
+    default: break;
+    }
     ClosePort();
 }
 

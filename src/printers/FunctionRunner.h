@@ -34,9 +34,8 @@ public:
     void DialogConnectionTest(const std::string& portParameter);
     // btnGetProtocolType of the system options panel.
     void ReadProtocolType();
-    // The shared handler of the command buttons (btnPrintConfigInfo,
-    // btnStartLearn, btnContinueLenrn, btnNoPaperLightLearn,
-    // btnHavePaperLightLearn, btnFrontLearn, btnModelTest, btnFactorySetting).
+    // The shared handler of the command buttons (the function buttons of
+    // kind Command); any other name does nothing.
     void RunCommandButton(const std::string& button);
 
 private:

@@ -11,6 +11,7 @@
 #include "context/ProgramEntry.h"
 #include "core/TimeFormat.h"
 #include "editions/Editions.h"
+#include "printers/FunctionButtons.h"
 #include "printers/ModelResolution.h"
 
 namespace zarvo {
@@ -416,35 +417,11 @@ void MainWindowLogic::gateFunctions() {
 }
 
 std::optional<std::string> MainWindowLogic::functionCaption(const std::string& button) const {
-    static const std::pair<const char*, const char*> keys[] = {
-        {"btnPrinterInformation", "FormMain_Label_btnPrinterInformation"},
-        {"btnPrintText", "FormMain_Label_btnPrintText"},
-        {"btnPrintConfigInfo", "Lang_All_00210337_11"},
-        {"btnNoPaperLightLearn", "FormMain_Label_btnNoPaperLightLearn"},
-        {"btnHavePaperLightLearn", "FormMain_Label_btnHavePaperLightLearn"},
-        {"btnContinueLenrn", "FormContinueLearn"},
-        {"btnIPMessage", "FormDLFile_btnIPMessage"},
-        {"btnParameterSetting", "FormMain_Label_btnParameterSetting"},
-        {"btnFactorySetting", "FormMain_Label_btnFactorySetting"},
-        {"Button2", "FormMain_Label_btnDLFile"},
-        {"btnModelTest", "FormMain_Label_btnModelTest"},
-        {"Button3", "FormMain_Label_btnDLUF"},
-        {"Button1", "FormMain_Label_btnDLF"},
-        {"btnCommandTest", "FormMain_Label_btnCommandTest"},
-        {"btnWifiFirewateDownload", "lblWifiFirewareDownload"},
-        {"Button4", "FormMain_Label_btnPrinterStatus"},
-        {"btnDFU", "FormMain_Label_btnDFU"},
-        {"btnFWAllUpdate", "FormBulkUpdates"},
-    };
-    if (button == "btnStartLearn" || button == "btnFrontLearn") {
-        bool start = button == "btnStartLearn";
-        std::string text = ctx_.Text(start ? "Lang_All_00210338_11" : "Lang_All_00210339_11");
-        if (text.empty()) text = ctx_.Text(start ? "FormMain_Label_btnStartLearn" : "FormMain_Label_btnFrontLearn");
-        return text;
-    }
-    for (const auto& [name, key] : keys)
-        if (button == name) return ctx_.Text(key);
-    return std::nullopt;
+    const FunctionButton* b = FindFunctionButton(button);
+    if (!b || !b->languageKey) return std::nullopt;
+    std::string text = ctx_.Text(b->languageKey);
+    if (text.empty() && b->fallbackKey) text = ctx_.Text(b->fallbackKey);
+    return text;
 }
 
 std::string MainWindowLogic::text(const std::string& key) const { return ctx_.Text(key); }

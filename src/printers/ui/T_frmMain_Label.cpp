@@ -14,6 +14,7 @@
 #include "context/AppContext.h"
 #include "core/ui/WidgetHelpers.h"
 #include "core/ui/LanguageFontApplier.h"
+#include "printers/FunctionButtons.h"
 #include "printers/ui/SystemOptionsPanel.h"
 #include "printers/ui/T_frmPrinterManage_Label.h"
 
@@ -21,24 +22,6 @@ namespace zarvo {
 
 namespace {
 
-
-// Designed captions of the function buttons, shown until the language file
-// gives one.
-const std::map<std::string, const char*>& designedCaptions() {
-    static const std::map<std::string, const char*> captions{
-        {"btnPrinterInformation", "打印机信息"}, {"btnPrintText", "打印测试文本"},
-        {"btnPrintConfigInfo", "打印配置信息"}, {"btnNoPaperLightLearn", "无纸电平学习"},
-        {"btnHavePaperLightLearn", "有纸电平学习"}, {"btnStartLearn", "标签自动学习"},
-        {"btnContinueLenrn", "连续纸学习"}, {"btnFrontLearn", "前侦测学习"},
-        {"btnIPMessage", "读取IP"}, {"btnParameterSetting", "参数设置"},
-        {"btnFactorySetting", "还原出厂设置"}, {"Button2", "文件管理"},
-        {"btnModelTest", "打印模块测试"}, {"Button3", "用户字体下载"},
-        {"Button1", "字库下载"}, {"btnCommandTest", "指令测试"},
-        {"btnWifiFirewateDownload", "WIFI固件升级"}, {"Button4", "打印机状态"},
-        {"btnScanTest", "扫描测试"}, {"btnAdvancedSettings", "高级设置"},
-        {"btnRfidSet", "RFID设置"}};
-    return captions;
-}
 
 constexpr int kLeft = 12;
 constexpr int kPanelWidth = 3 * 33 + 2 * T_frmMain_Label::kFunctionButtonWidth;
@@ -134,19 +117,19 @@ void T_frmMain_Label::buildControls() {
     connect(sbtnSysPara, &QToolButton::clicked, this, &T_frmMain_Label::sbtnSysParaClick);
 
     gpbFunction = named<QGroupBox>(this, "gpbFunction");
-    for (const std::string& name : FunctionButtonOrder()) {
-        auto* b = named<QPushButton>(gpbFunction, name.c_str());
-        b->setText(QString::fromUtf8(designedCaptions().at(name)));
+    for (const FunctionButton& function : FunctionButtons()) {
+        if (function.kind == FunctionKind::Bottom) continue;
+        auto* b = named<QPushButton>(gpbFunction, function.name);
+        b->setText(QString::fromUtf8(function.designedCaption));
         b->resize(kFunctionButtonWidth, kFunctionButtonHeight);
         b->hide();
-        functionButtons_[name] = b;
-    }
-    for (const char* name : {"btnPrintConfigInfo", "btnStartLearn", "btnContinueLenrn", "btnNoPaperLightLearn",
-                             "btnHavePaperLightLearn", "btnFrontLearn", "btnModelTest", "btnFactorySetting"}) {
-        std::string button = name;
-        connect(functionButtons_.at(button), &QPushButton::clicked, this, [this, button] {
-            runPrinterJob(button, [this, button] { logic_.functions().RunCommandButton(button); });
-        });
+        functionButtons_[function.name] = b;
+        if (function.kind == FunctionKind::Command) {
+            std::string name = function.name;
+            connect(b, &QPushButton::clicked, this, [this, name] {
+                runPrinterJob(name, [this, name] { logic_.functions().RunCommandButton(name); });
+            });
+        }
     }
     sboxSysPara = new SystemOptionsPanel(logic_, this);
     connect(sboxSysPara, &SystemOptionsPanel::readProtocolTypeRequested, this,
@@ -154,9 +137,9 @@ void T_frmMain_Label::buildControls() {
     sboxSysPara->hide();
 
     btnDFU = named<QPushButton>(this, "btnDFU");
-    btnDFU->setText("btnDFU");
+    btnDFU->setText(QString::fromUtf8(FindFunctionButton("btnDFU")->designedCaption));
     btnFWAllUpdate = named<QPushButton>(this, "btnFWAllUpdate");
-    btnFWAllUpdate->setText(QStringLiteral("批量更新"));
+    btnFWAllUpdate->setText(QString::fromUtf8(FindFunctionButton("btnFWAllUpdate")->designedCaption));
     btnQuit = named<QPushButton>(this, "btnQuit");
     btnQuit->setText(QStringLiteral("退出"));
     connect(btnQuit, &QPushButton::clicked, this, &T_frmMain_Label::btnQuitClick);
