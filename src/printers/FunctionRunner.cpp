@@ -60,8 +60,8 @@ bool FunctionRunner::PrinterCheck() {
 
 bool FunctionRunner::OpenPort() {
     int r = ctx_.printerChannel.ChannelOpen(ctx_.globals.CurrentPort);
-    if (r == 0 || r == 5) return true;
-    ctx_.MsgError(text("_Err_OpenPort") + ":" + std::to_string(r));
+    if (OpenSucceeded(r)) return true;
+    ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_OpenPort", r));
     return false;
 }
 
@@ -93,21 +93,21 @@ void FunctionRunner::ReadLanguage(KeyValueProtocol& kv, const std::string& first
 void FunctionRunner::ConnectionTest() {
     main_.reselectIfNothingSelected();
     int r = ctx_.printerChannel.ChannelOpen(ctx_.globals.CurrentPort);
-    if (r == 0)
+    if (r == prt::kOk)
         ctx_.MsgInfo(text("_ConnectOK"));
     else
-        ctx_.MsgError(text("_Err_OpenPort") + ":" + std::to_string(r));
+        ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_OpenPort", r));
     ClosePort();
 }
 
 void FunctionRunner::DialogConnectionTest(const std::string& port) {
     PrinterChannel& channel = ctx_.printerChannel;
     if (int r = channel.ChannelCreate("Kittiwake"); r != 0) {
-        ctx_.MsgError(text("_Err_CreatePrinter") + ":" + std::to_string(r));
+        ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_CreatePrinter", r));
         return;
     }
     if (int r = channel.ChannelOpen(port); r != 0)
-        ctx_.MsgError(text("_Err_OpenPort") + ":" + std::to_string(r));
+        ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_OpenPort", r));
     else
         ctx_.MsgInfo(text("_ConnectOK"));
     channel.ChannelCloseFor(port);
@@ -157,7 +157,7 @@ void FunctionRunner::printConfiguration(KeyValueProtocol& kv) {
     } else if (g.ChannelLanguage == kLangEsc && InNameList(bas, catalogue("Curlew_ParameterSetting"))) {
         send(kEscTestPrintList);
     } else if (g.ChannelLanguage != kLangEsc) {
-        if (int r = send(kSelfTest); r != 0) ctx_.MsgError(text("_Err_OpenPort") + ":" + std::to_string(r));
+        if (int r = send(kSelfTest); r != 0) ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_OpenPort", r));
     } else {
         send(kEscTestPrint);
     }

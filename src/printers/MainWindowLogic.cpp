@@ -43,8 +43,29 @@ void MainWindowLogic::FormCreate() {
 }
 
 void MainWindowLogic::FormShow() {
+    settleFilesAndOptions();
+    settleLanguage();
+    if (ctx_.zarvVar) ctx_.zarvVar->ftnVar.Build(ctx_.settings);
+    prepareLanguageFile();
+    const std::string savedToolLanguage = settleEdition();
+    buildModelList();
+    view_.loadIcon(ctx_.globals.IconsDir / "icon.ico");
+    resetProtocolType();
+    buildCatalogueLists();
+    loadTexts();
+    prepareCommandLibrary();
+    LoadPrinterList();
+    view_.applyLanguageFont(ctx_.localisation.font());
+    restoreToolLanguage(savedToolLanguage);
+    checkPrinterLibrary();
+    if (ctx_.IsDebugMode())
+        ctx_.MsgInfo("Test_LangID:" + ctx_.globals.LanguageId + "," + ctx_.globals.LanguageName);
+    view_.refreshSelection();
+}
+
+// The fixed file names, the program's folders and the option file's values.
+void MainWindowLogic::settleFilesAndOptions() {
     AppGlobals& g = ctx_.globals;
-    // 1-2: fixed names, folders and options.
     g.LanguageFileName = "UtilityForLabelLanguage.ini";
     g.CatalogueFileName = "PrinterTypeList_Label.ini";
     g.MapFileName = "PrinterMap.ini";
@@ -63,14 +84,11 @@ void MainWindowLogic::FormShow() {
     ctx_.DebugLog("OemCo:" + g.OemCo);
     g.ModelList.clear();
     g.CbtBitmapPath = g.ProgramDir / "CBT.bmp";
+}
 
-    // 3: the language.
-    settleLanguage();
-
-    // 4: the feature lists, compared with the catalogue.
-    if (ctx_.zarvVar) ctx_.zarvVar->ftnVar.Build(ctx_.settings);
-
-    // 5: the language constants and the language library.
+// The language constants' folders and the language library's language and file.
+void MainWindowLogic::prepareLanguageFile() {
+    const AppGlobals& g = ctx_.globals;
     if (ctx_.constLang) {
         ctx_.constLang->programDir = g.ProgramDir;
         ctx_.constLang->filesDir = g.FilesDir;
@@ -79,68 +97,65 @@ void MainWindowLogic::FormShow() {
     std::error_code ec;
     auto languageFile = g.FilesDir / g.LanguageFileName;
     if (std::filesystem::exists(languageFile, ec)) ctx_.languageLibrary.SetLanguageFileFullName(languageFile);
+}
 
-    // 6: the edition, the per-user folder and the system-parameter file.
-    std::string savedToolLanguage;
-    if (ctx_.zarvVar) {
-        ctx_.zarvVar->oem = CreateEdition(g.ToolType, g.OemCo, {ctx_.env.localAppData, g.SwitchProgrammer});
-        ctx_.localisation.setUseLanguagePrefixes(ctx_.zarvVar->oem->useLanguagePrefixes);
-        savedToolLanguage = ctx_.zarvVar->settleSystemParameters(ctx_.zarvVar->oem->userDataFolder.string());
-    }
+// The edition, the per-user folder and the system-parameter file; returns
+// the saved tool language.
+std::string MainWindowLogic::settleEdition() {
+    if (!ctx_.zarvVar) return {};
+    const AppGlobals& g = ctx_.globals;
+    ctx_.zarvVar->oem = CreateEdition(g.ToolType, g.OemCo, {ctx_.env.localAppData, g.SwitchProgrammer});
+    ctx_.localisation.setUseLanguagePrefixes(ctx_.zarvVar->oem->useLanguagePrefixes);
+    return ctx_.zarvVar->settleSystemParameters(ctx_.zarvVar->oem->userDataFolder.string());
+}
 
-    // 7-9: model list, icon, protocol type.
-    buildModelList();
-    view_.loadIcon(g.IconsDir / "icon.ico");
-    g.ChannelLanguage = kLangTspl;
-    protocolTypeText_ = ProtocolTypeName(g.ChannelLanguage) + ",InitProtocolType";
+void MainWindowLogic::resetProtocolType() {
+    ctx_.globals.ChannelLanguage = kLangTspl;
+    protocolTypeText_ = ProtocolTypeName(ctx_.globals.ChannelLanguage) + ",InitProtocolType";
+}
 
-    // 10: the command-language lists and the feature numbers of the catalogue.
-    if (ctx_.zarvVar) {
-        ctx_.zarvVar->protocolLists = BuildProtocolLists(ctx_.settings, ctx_.zarvVar->oem.get());
-        ctx_.zarvVar->featureNumbers.Build(ctx_.settings);
-    }
+// The command-language lists and the feature numbers of the catalogue.
+void MainWindowLogic::buildCatalogueLists() {
+    if (!ctx_.zarvVar) return;
+    ctx_.zarvVar->protocolLists = BuildProtocolLists(ctx_.settings, ctx_.zarvVar->oem.get());
+    ctx_.zarvVar->featureNumbers.Build(ctx_.settings);
+}
 
-    // 11: texts.
+// The texts of the language, the language list of the panel, the captions.
+void MainWindowLogic::loadTexts() {
+    const AppGlobals& g = ctx_.globals;
     ctx_.localisation.setLanguage(g.LanguageFileName, g.LanguageId);
     ctx_.localisation.loadKeyTable();
     if (ctx_.constLang) ctx_.constLang->reloadWords();
     languages_ = BuildLanguageList(edition(), [this](const std::string& key) { return ctx_.Text(key); });
     view_.refreshTexts();
+}
 
-    // 12: developer log folder and the command library's settings.
-    prepareCommandLibrary();
-
-    // 13-14: the printer list, the font.
-    LoadPrinterList();
-    view_.applyLanguageFont(ctx_.localisation.font());
-
-    // 15: the saved tool language, when the panel offers it.
-    std::string wanted = savedToolLanguage.empty() ? g.LanguageId : savedToolLanguage;
+// The saved tool language (else the start-up one), when the panel offers it.
+void MainWindowLogic::restoreToolLanguage(const std::string& savedToolLanguage) {
+    std::string wanted = savedToolLanguage.empty() ? ctx_.globals.LanguageId : savedToolLanguage;
     if (auto choice = FindLanguageById(languages_, wanted)) {
         toolLanguageName_ = choice->name;
         switchLanguage(choice->id);
     }
+}
 
-    // 16: the printer library can create a handle for the mapped library models.
-    if (ctx_.printerLibrary) {
-        PrinterLibrary& library = *ctx_.printerLibrary;
-        std::string failure = PrinterLibraryCheck(
-            ctx_.settings, ctx_.commandLibrary,
-            [&library](const std::string& model) {
-                PrinterHandle handle{};
-                int r = library.PrinterCreator(IoLibrary::Tspl, &handle, model);
-                if (r == 0) library.PrinterDestroy(IoLibrary::Tspl, &handle);
-                return r;
-            },
-            [this] {
-                if (ctx_.IsDebugMode()) ctx_.MsgInfo("ERRNO:20200628_090601");
-            });
-        if (!failure.empty()) ctx_.MsgInfo(failure + "(ERRNO:20200628_101601)");
-    }
-
-    // 17-18.
-    if (ctx_.IsDebugMode()) ctx_.MsgInfo("Test_LangID:" + g.LanguageId + "," + g.LanguageName);
-    view_.refreshSelection();
+// The printer library can create a handle for the mapped library models.
+void MainWindowLogic::checkPrinterLibrary() {
+    if (!ctx_.printerLibrary) return;
+    PrinterLibrary& library = *ctx_.printerLibrary;
+    std::string failure = PrinterLibraryCheck(
+        ctx_.settings, ctx_.commandLibrary,
+        [&library](const std::string& model) {
+            PrinterHandle handle{};
+            int r = library.PrinterCreator(IoLibrary::Tspl, &handle, model);
+            if (r == 0) library.PrinterDestroy(IoLibrary::Tspl, &handle);
+            return r;
+        },
+        [this] {
+            if (ctx_.IsDebugMode()) ctx_.MsgInfo("ERRNO:20200628_090601");
+        });
+    if (!failure.empty()) ctx_.MsgInfo(failure + "(ERRNO:20200628_101601)");
 }
 
 void MainWindowLogic::FormDestroy() {
@@ -252,7 +267,7 @@ void MainWindowLogic::selectPrinter(int row) {
 
 void MainWindowLogic::applySelection(const PrinterEntry& e) {
     AppGlobals& g = ctx_.globals;
-    // 2-3: the model the program works with, told to the command library and
+    // the model the program works with, told to the command library and
     // to the feature object.
     ResolvedModel m = ResolveModel(ctx_, e, typedVidPid_, [this](const std::string& n) { return identifyUsb(n); });
     g.PrtDefName = m.defName;
@@ -263,12 +278,12 @@ void MainWindowLogic::applySelection(const PrinterEntry& e) {
     ctx_.commandLibrary.SetPrinterBasName(g.PrtBasName);
     ctx_.commandLibrary.DoAfterInitParaSetPermission();
     ctx_.currentFeature->Select(g.PrtDefName, g.PrtBasName);
-    // 4: the printer library's model name.
+    // the printer library's model name.
     g.CurrentMapModel = LookupLibraryModel(ctx_.settings, ctx_.zarvVar ? ctx_.zarvVar->oem.get() : nullptr,
                                            ctx_.commandLibrary, *ctx_.featureSetter, g.PrtBasName, kLibraryModel);
-    // 5: permissions and model switches.
+    // permissions and model switches.
     RecomputePermissions(ctx_.globals, ctx_.commandLibrary);
-    // 6: the port, told to the connection holder.
+    // the port, told to the connection holder.
     g.CurrentPort = e.portParameter;
     ctx_.printerChannel.portSetting = g.CurrentPort;
     TDevNewPrt* holder = ctx_.zarvVar ? &ctx_.zarvVar->devNewPrt : nullptr;
@@ -276,12 +291,12 @@ void MainWindowLogic::applySelection(const PrinterEntry& e) {
         holder->portKindText = e.portType;
         holder->portKindCode = TDevNewPrt::PortKindCode(e.portType);
     }
-    // 7: the printer library handle.
+    // the printer library handle.
     if (int r = ctx_.printerChannel.ChannelCreate(kLibraryModel); r != 0)
-        ctx_.MsgError(ctx_.Text("_Err_CreatePrinter") + ":" + std::to_string(r));
-    // 8: the function buttons.
+        ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_CreatePrinter", r));
+    // the function buttons.
     gateFunctions();
-    // 9: the connection object of the command language.
+    // the connection object of the command language.
     if (holder) {
         holder->SelectLanguage(g.ChannelLanguage);
         holder->connection().model = g.PrtBasName;

@@ -117,7 +117,17 @@ public:
     std::string vidPidText() const { return vidPidText_; }
 
 private:
+    // The steps of the first showing, in their order.
+    void settleFilesAndOptions();
     void settleLanguage();
+    void prepareLanguageFile();
+    std::string settleEdition();
+    void resetProtocolType();
+    void buildCatalogueLists();
+    void loadTexts();
+    void restoreToolLanguage(const std::string& savedToolLanguage);
+    void checkPrinterLibrary();
+
     void applySelection(const PrinterEntry& entry);
     void buildModelList();
     void reportFailure(const IoResult& r);
