@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <typeinfo>
+#include <iterator>
+#include <string>
 
 #include "catalogue/ModelNames.h"
 #include "catalogue/TASetFtnA.h"
@@ -13,21 +14,57 @@ using namespace zarvo;
 namespace m = zarvo::models;
 namespace ids = zarvo::usbids;
 
-TEST(FeatureObject, ChoiceByEntryName) {
-    struct Case { const char* name; const std::type_info& type; };
-    const Case cases[] = {
-        {m::kZL520, typeid(TFtnA_Bullfinch)},      {m::kZM416, typeid(TFtnA_TheHoopoe)},
-        {m::kZL618, typeid(TFtnA_TheKingfisher)},  {m::kZM412, typeid(TFtnA_TheGoldcrest)},
-        {m::kZM414, typeid(TFtnA_TheChiffchaff)},  {m::kZM300, typeid(TFtnA_TheLapwing)},
-        {m::kZL616, typeid(TFtnA_TheWagtail)},     {m::kZM410, typeid(TFtnA_TheRedpoll)},
-        {m::kZM418, typeid(TFtnA_TheFirecrest)},   {m::kZL614, typeid(TFtnA_TheRobin)},
-        {m::kZL612, typeid(TFtnA_TheFulmar)},      {m::kZL610, typeid(TFtnA_ThePetrel)},
-        {m::kZL420T, typeid(TFtnABase)},           {"", typeid(TFtnABase)},
-        {"zarvo zl-520", typeid(TFtnABase)},  // exact comparison
+// What each model gets from the feature object chosen for it: the USB
+// identifier of one of its hardware variants names that variant, an unknown
+// device falls back to its first variant, tool-version 1 maps where mapping
+// is on, and no model claims a device of another model.
+TEST(FeatureObject, EachModelGetsItsOwnFeatures) {
+    struct Row {
+        const char* entry;
+        const char* variantId;  // a device of one of its variants (nullptr: none identified here)
+        const char* variant;
+        const char* fallback;   // model of an unknown device when falling back ("" none)
+        const char* version1;   // model of tool-version 1 ("" no mapping)
     };
-    for (const auto& c : cases) {
-        auto o = CreateFeatureObject(c.name);
-        EXPECT_EQ(typeid(*o), c.type) << c.name;
+    const Row rows[] = {
+        {m::kZL520, ids::kZL520B, m::kZL520B, m::kZL520A, m::kZL520A},
+        {m::kZM416, ids::kZM416C, m::kZM416C, m::kZM416A, m::kZM416A},
+        {m::kZL618, nullptr, "", "", m::kZL420T},
+        {m::kZM412, ids::kZM412B, m::kZM412B, m::kZM412A, ""},
+        {m::kZM414, ids::kZM414C, m::kZM414C, m::kZM414A, ""},
+        {m::kZM300, nullptr, "", m::kZM300A, ""},  // its variants are told by the USB families
+        {m::kZL616, ids::kZL616B, m::kZL616B, m::kZL616A, ""},
+        {m::kZM410, ids::kZM410A, m::kZM410A, m::kZM410A, ""},
+        {m::kZM418, ids::kZM418B, m::kZM418B, m::kZM418A, ""},
+        {m::kZL614, ids::kZL614C, m::kZL614C, m::kZL614A, ""},
+        {m::kZL612, ids::kZL612B, m::kZL612B, m::kZL612A, ""},
+        {m::kZL610, ids::kZL610B, m::kZL610B, m::kZL610A, ""},
+        // Names no feature object serves: the plain object, which knows nothing.
+        {m::kZL420T, nullptr, "", "", ""},
+        {"", nullptr, "", "", ""},
+        {"zarvo zl-520", nullptr, "", "", ""},  // names compare exactly
+    };
+    TASetFtnA setter;
+    const std::string unknownDevice = "USB\\VID_1111&PID_2222\\0001";
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + r.entry);
+        auto o = ChooseFeatureObject(r.entry, setter, false);
+        if (r.variantId) {
+            auto match = o->UsbMatch(r.entry, std::string("USB\\") + r.variantId + "\\0001", false);
+            EXPECT_TRUE(match.matched);
+            EXPECT_EQ(match.model, r.variant);
+            EXPECT_EQ(match.vidPid, r.variantId);
+        }
+        EXPECT_FALSE(o->UsbMatch(r.entry, unknownDevice, false).matched);
+        auto fallback = o->UsbMatch(r.entry, unknownDevice, true);
+        EXPECT_EQ(fallback.matched, *r.fallback != 0);
+        EXPECT_EQ(fallback.model, r.fallback);
+        EXPECT_EQ(o->MapToolVersion(r.entry, "1"), r.version1);
+        for (std::size_t j = 0; j < std::size(rows); ++j) {
+            if (j == i || !rows[j].variantId) continue;
+            EXPECT_FALSE(o->UsbMatch(r.entry, rows[j].variantId, false).matched) << "device of row " << j;
+        }
     }
 }
 
@@ -54,11 +91,13 @@ TEST(FeatureObject, UsbMatchOfTheTwoVariantModel) {
         {"VID_1111&PID_2222", false, false, "", ""},
         {"VID_1111&PID_2222", true, true, m::kZL520A, ""},  // last device: model name 2
     };
-    for (const auto& c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + c.text + (c.fallback ? " with fallback" : ""));
         auto r = o->UsbMatch(m::kZL520, c.text, c.fallback);
-        EXPECT_EQ(r.matched, c.matched) << c.text;
-        EXPECT_EQ(r.model, c.model) << c.text;
-        EXPECT_EQ(r.vidPid, c.vidPid) << c.text;
+        EXPECT_EQ(r.matched, c.matched);
+        EXPECT_EQ(r.model, c.model);
+        EXPECT_EQ(r.vidPid, c.vidPid);
     }
     // Another entry name served by the same object: no list applies.
     EXPECT_FALSE(o->UsbMatch(m::kZL100, ids::kZL520A, true).matched);
@@ -155,14 +194,16 @@ TEST(ToolVersionList, BuildsRecordsAndNames) {
         {m::kZL618, false, {"0=", "1=1", "2=2(firmware V4.XX.XX)"}},
     };
     TASetFtnA setter;
-    for (const auto& c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + c.entry + (c.realTest ? " in real-test mode" : ""));
         auto o = ChooseFeatureObject(c.entry, setter, c.realTest);
         KeyNameList names;
         TObj_Ult_PrtVerOfToolMg records;
         o->BuildToolVersionList(names, records, text);
-        EXPECT_EQ(names.lines, c.lines) << c.entry;
+        EXPECT_EQ(names.lines, c.lines);
         o->BuildToolVersionList(names, records, text);  // again: same list, old records freed
-        EXPECT_EQ(names.lines, c.lines) << c.entry;
+        EXPECT_EQ(names.lines, c.lines);
         EXPECT_EQ(records.Count(), c.lines.size());
     }
     auto o = ChooseFeatureObject(m::kZL520, setter, true);
@@ -189,13 +230,15 @@ TEST(UsbVariantFamilies, MatchByNameAndIdentifier) {
         {m::kZL700, "VID_F5A8&PID_3001", nullptr},  // a family of another model
         {m::kZL100, "VID_F5A7&PID_7001", nullptr},
     };
-    for (const auto& c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + c.name + " " + c.text);
         auto r = MatchUsbVariantFamily(c.name, c.text);
         if (c.variant) {
-            ASSERT_TRUE(r) << c.name << " " << c.text;
+            ASSERT_TRUE(r);
             EXPECT_EQ(r->variantName, c.variant);
         } else {
-            EXPECT_FALSE(r) << c.name << " " << c.text;
+            EXPECT_FALSE(r);
         }
     }
     EXPECT_EQ(MatchUsbVariantFamily(m::kZM300, "VID_F5A8&PID_3011")->identifierText, std::string(ids::kZM300A));

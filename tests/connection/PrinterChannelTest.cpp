@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "ChannelFixture.h"
@@ -297,9 +299,13 @@ TEST(TDevNewPrt, SelectLanguageCreatesTheObjectOfItsLibrary) {
         holder.SelectLanguage(c.code);
         EXPECT_EQ(holder.connection().language, c.language) << c.code;
     }
-    EXPECT_EQ(holder.connection().keyNumbers.size(), 43u);
-    EXPECT_EQ(holder.connection().keyNumbers[15].name, "\"wifi_name\"");
-    EXPECT_EQ(holder.connection().keyNumbers[38].number, TDevBasePrt::kPrinterLanguageKey);
+    // The object of the last selection still carries the keys its callers
+    // read: the printer-language key by number, the Wi-Fi name by its quoted
+    // name (ready to travel inside a text command).
+    const auto& keys = holder.connection().keyNumbers;
+    auto has = [&](auto pred) { return std::find_if(keys.begin(), keys.end(), pred) != keys.end(); };
+    EXPECT_TRUE(has([](const KeyId& k) { return k.number == TDevBasePrt::kPrinterLanguageKey; }));
+    EXPECT_TRUE(has([](const KeyId& k) { return k.isName() && k.name == "\"wifi_name\""; }));
 }
 
 TEST(TDevNewPrt, SelectionFlowOpenSendDoDrainAndClose) {
@@ -354,15 +360,40 @@ TEST(TDevNewPrt, OpenFailureMessageAndBox) {
     EXPECT_EQ(f.ui.boxes.size(), 2u);
 }
 
-TEST(TDevBasePrt, BaseClassForwardsNothing) {
-    ChannelFixture f;
-    TDevBasePrt base(f.channel, 1);
-    std::size_t n = 7;
-    std::uint8_t b[2];
-    EXPECT_EQ(base.PortOpen("USB"), prt::kNoHandle);
-    EXPECT_EQ(base.WriteData(b, 2), prt::kNoHandle);
-    EXPECT_EQ(base.ReadData(b, 2, &n), prt::kNoHandle);
-    EXPECT_EQ(n, 0u);
+// Each language's connection object reaches the printer through its own
+// library once it has that library's handle, and refuses to open without one.
+TEST(TDevNewPrt, ConnectionObjectOfEachLanguageTalksThroughItsLibrary) {
+    struct Row {
+        int code;
+        IoLibrary lib;
+    };
+    const Row rows[] = {{0, IoLibrary::Esc}, {1, IoLibrary::Tspl}, {3, IoLibrary::Cpcl}};
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ": language " + std::to_string(r.code));
+        ChannelFixture f;
+        auto printer = f.attach("USB", withSerial("S7"));
+        TDevNewPrt holder(f.channel);
+        holder.SelectLanguage(r.code);
+        TDevBasePrt& c = holder.connection();
+        EXPECT_EQ(c.PortOpen("USB"), prt::kNoHandle) << "no handle yet";
+        EXPECT_EQ(printer->connections(), 0u);
+
+        f.channel.setLanguage(r.code);
+        ASSERT_EQ(f.channel.LangCreate("Kittiwake"), 0);
+        ASSERT_EQ(f.channel.languageLibrary(), r.lib);
+        c.SetHandle(f.channel.LangHandle());
+        ASSERT_EQ(c.PortOpen("USB"), 0);
+        const std::string query = "ZZZGETSN\r\n";
+        EXPECT_EQ(c.WriteData(reinterpret_cast<const std::uint8_t*>(query.data()), query.size()), 0);
+        EXPECT_EQ(printer->traffic().received(), query);
+        std::uint8_t b[16];
+        std::size_t n = 0;
+        EXPECT_EQ(c.ReadData(b, sizeof b, &n), 0);
+        EXPECT_EQ(text(b, n), "S7\r\n");
+        EXPECT_EQ(c.PortClose(), 0);
+        EXPECT_EQ(c.WriteData(b, 1), prt::kNotOpen);
+    }
 }
 
 }  // namespace

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "context/ProgramEntry.h"
-#include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
-#include "support/FakeMainWindowView.h"
 #include "support/StartedMainWindow.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
-using zarvo::test::FakeMainWindowView;
 
 namespace {
 
@@ -72,8 +69,7 @@ TEST(ProgramEntry, DeveloperQuestionsWithTheMarker) {
     f.env.createDeveloperMarker();
     f.ui.answer(MsgAnswer::Cancel);  // Ener DMode?
     f.ui.answer(MsgAnswer::Ok);      // Ener Factory Mode?
-    AppContext& ctx = f.make({"p"});
-    StartGlobals(ctx);
+    AppContext& ctx = test::StartedContext(f);
     ASSERT_EQ(f.ui.texts(), (std::vector<std::string>{"Ener DMode?", "Ener Factory Mode?"}));
     EXPECT_FALSE(ctx.IsDebugMode());
     EXPECT_EQ(ctx.globals.KeyAccessMode, 0);
@@ -116,14 +112,10 @@ TEST(LanguageChoice, KoreanSwitchIsTheMainWindowsOnly) {
     AppFixture f;
     f.env.env().systemLanguageId = 1033;
     setLanguageList(f, "2052,1033,1042");
-    AppContext& ctx = f.make({"p", "-KR"});
-    StartGlobals(ctx);
-    EXPECT_EQ(ctx.constLang->languageId, "1033") << "the language constants ignore -KR";
-    FakeMainWindowView view;
-    MainWindowLogic logic(ctx, view);
-    logic.FormCreate();
-    logic.FormShow();
-    EXPECT_EQ(ctx.globals.LanguageId, "1042");
+    Started s(f, {"p", "-KR"}, {}, [](AppContext& ctx) {
+        EXPECT_EQ(ctx.constLang->languageId, "1033") << "the language constants ignore -KR";
+    });
+    EXPECT_EQ(s.ctx.globals.LanguageId, "1042");
 }
 
 TEST(LanguageChoice, SavedToolLanguageIsUsedOnlyWhenOffered) {
@@ -136,7 +128,7 @@ TEST(LanguageChoice, SavedToolLanguageIsUsedOnlyWhenOffered) {
         Started s(f, {"p"});
         EXPECT_EQ(s.ctx.globals.LanguageId, expected) << saved;
         EXPECT_EQ(s.ctx.constLang->languageId, expected) << saved;
-        EXPECT_EQ(s.ctx.Text("FormMain_Label_btnQuit"), expected == std::string("1028") ? "離開" : "退出");
+        EXPECT_EQ(s.ctx.Text("FormMain_Label_btnQuit"), expected == std::string("1028") ? "離開" : "退出") << saved;
     }
 }
 
@@ -157,8 +149,7 @@ TEST(LanguageChoice, SwitchingReloadsTextsTitlesAndFont) {
 
 TEST(SystemParameters, EditionFolderReplacesTheDefaultFolder) {
     AppFixture f;
-    AppContext& ctx = f.make({"p"});
-    StartGlobals(ctx);
+    AppContext& ctx = test::StartedContext(f);
     auto folder = f.env.root() / "edition-data";
     EXPECT_EQ(ctx.zarvVar->settleSystemParameters(folder.string()), "");
     EXPECT_TRUE(std::filesystem::exists(folder / "PrtConfig_SysPm.ini"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <string>
 #include <vector>
 
@@ -12,11 +14,52 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(CodePage, OfTheSystemLanguage) {
-    const std::vector<std::pair<int, int>> rows = {{2052, 936}, {1028, 950}, {1041, 932}, {1042, 949},
-                                                   {1049, 1251}, {1066, 1258}, {1033, 1252}, {1046, 1252},
-                                                   {3082, 1252}, {0, 1252}, {-1, 1252}};
-    for (const auto& [language, codePage] : rows) EXPECT_EQ(CodePageOfLanguage(language), codePage) << language;
+// The bytes in a printer's own character set, read back as UTF-8 ("" when
+// they are not valid there).
+std::string decodeAs(const std::string& bytes, const char* charset) {
+    iconv_t cd = iconv_open("UTF-8", charset);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return "<" + std::string(charset) + " unknown>";
+    std::string out(bytes.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* o = out.data();
+    std::size_t outLeft = out.size();
+    std::size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+    if (r != static_cast<std::size_t>(-1)) r = iconv(cd, nullptr, nullptr, &o, &outLeft);  // 1258 holds the last letter back
+    iconv_close(cd);
+    if (r == static_cast<std::size_t>(-1)) return "";
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// A text in the system language reaches a printer of that language intact:
+// the bytes sent read back as the same text in the printer's character set,
+// and start with the known encoding of the first character.
+TEST(CodePage, TextOfTheSystemLanguageReadsBackOnItsPrinter) {
+    struct Row {
+        int language;
+        std::string text;
+        const char* printerCharset;
+        std::string firstBytes;
+    };
+    const std::vector<Row> rows = {
+        {2052, "中文标签", "GBK", "\xD6\xD0"s},
+        {1028, "中文標籤", "BIG5", "\xA4\xA4"s},
+        {1041, "日本語ラベル", "SHIFT_JIS", "\x93\xFA"s},
+        {1042, "한국어 라벨", "EUC-KR", "\xC7\xD1"s},
+        {1049, "Жёлтая этикетка", "WINDOWS-1251", "\xC6"s},
+        {1066, "Đơn hàng", "WINDOWS-1258", "\xD0"s},
+        {1033, "café €", "WINDOWS-1252", "caf\xE9"s},
+        {3082, "año", "WINDOWS-1252", "a\xF1"s},
+        {0, "naïve", "WINDOWS-1252", "na\xEF"s},  // no system language known
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ": language " + std::to_string(r.language));
+        const std::string sent = CodePageEncoder(CodePageOfLanguage(r.language))(r.text);
+        EXPECT_EQ(sent.substr(0, r.firstBytes.size()), r.firstBytes);
+        EXPECT_EQ(decodeAs(sent, r.printerCharset), r.text);
+    }
 }
 
 TEST(CodePage, ConvertsAFewCharactersOfEachCodePage) {

@@ -86,7 +86,9 @@ TEST(Layers, NoFileIncludesAHeaderOfAHigherLayer) {
         EXPECT_GE(to, 0) << inc.file << ":" << inc.line << " includes " << inc.header << " of an unknown folder";
         EXPECT_LE(to, from) << inc.file << ":" << inc.line << " (layer " << from << ") includes " << inc.header
                             << " (layer " << to << ")";
-        if (toFolder == "sim") EXPECT_EQ(folder, "sim") << inc.file << ":" << inc.line << " reaches the simulator";
+        if (toFolder == "sim") {
+            EXPECT_EQ(folder, "sim") << inc.file << ":" << inc.line << " reaches the simulator";
+        }
     }
     for (const Include& inc : qt) {
         auto [folder, window] = folderOf(inc.file);
@@ -108,12 +110,12 @@ TEST(Layers, TableOrdersTheLayers) {
         {"printers", false, "core", false, true},          // 0
         {"core", false, "catalogue", false, false},        // 1
         {"editions", false, "catalogue", false, true},     // 2
-        {"catalogue", false, "editions", false, false},    // 2b: model data knows no editions
-        {"catalogue", false, "connection", false, false},  // 3
-        {"protocol", false, "connection", false, true},    // 4
-        {"printers", false, "printers", true, false},      // 5: logic never includes a window
-        {"core", true, "printers", false, true},           // 6: windows see all logic
-        {"sim", false, "context", false, false},           // 7
+        {"catalogue", false, "editions", false, false},    // 3: model data knows no editions
+        {"catalogue", false, "connection", false, false},  // 4
+        {"protocol", false, "connection", false, true},    // 5
+        {"printers", false, "printers", true, false},      // 6: logic never includes a window
+        {"core", true, "printers", false, true},           // 7: windows see all logic
+        {"sim", false, "context", false, false},           // 8
     };
     int i = 0;
     for (const Row& r : rows) {

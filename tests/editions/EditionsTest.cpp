@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
+#include <string>
 
 #include "catalogue/ModelNames.h"
 #include "editions/Editions.h"
@@ -27,17 +29,19 @@ TEST(EditionFactory, ChoosesByToolTypeAndExactCode) {
         {"Label", "", nullptr},
         {"Label", "Label_Unknown", nullptr},
     };
-    for (const auto& c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + c.toolType + " " + c.code);
         auto e = CreateEdition(c.toolType, c.code, optionsIn(env));
         ASSERT_TRUE(e);
         EXPECT_EQ(e->toolType, c.toolType);
         EXPECT_EQ(e->editionCode, c.code);
         auto* table = dynamic_cast<TOemTableEdition*>(e.get());
         if (c.className) {
-            ASSERT_TRUE(table) << c.code;
+            ASSERT_TRUE(table);
             EXPECT_EQ(table->className(), c.className);
         } else {
-            EXPECT_FALSE(table) << c.code;
+            EXPECT_FALSE(table);
         }
     }
 }
@@ -160,7 +164,7 @@ TEST(EditionTableData, CoversEveryMode) {
         for (const auto& a : r.aliases) EXPECT_NE(a.find('='), std::string::npos) << r.code;
         if (*r.identifier) {
             EXPECT_EQ(std::string(r.identifier).size(), 32u) << r.code;
-            EXPECT_EQ(std::string(r.identifier).find_first_not_of("0123456789ABCDEF"), std::string::npos);
+            EXPECT_EQ(std::string(r.identifier).find_first_not_of("0123456789ABCDEF"), std::string::npos) << r.code;
         }
     }
     EXPECT_TRUE(modelModes.count(1) && modelModes.count(2));

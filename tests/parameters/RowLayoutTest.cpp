@@ -41,7 +41,7 @@ TEST(RowLayout, StacksVisibleRowsSixPixelsApart) {
     for (auto& row : manage.rows()) row->visible = false;
     EXPECT_EQ(manage.Layout(8), 8) << "no visible row leaves the top unchanged";
     EXPECT_EQ(manage.count(), 0u);
-    for (FakeControl* c : placed) EXPECT_FALSE(c->visible);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(placed[i]->visible) << "row" << i;
 
     manage.Clear();
     EXPECT_EQ(alive, 0);

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "context/ProgramEntry.h"
 #include "printers/MainWindowLogic.h"
 #include "printers/PrinterDialogLogic.h"
 #include "support/AppFixture.h"
-#include "support/FakeMainWindowView.h"
+#include "support/StartedMainWindow.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
-using zarvo::test::FakeMainWindowView;
 
 namespace {
 
@@ -16,18 +14,15 @@ namespace {
 // reports the ports given.
 struct Dialog {
     Dialog(AppFixture& f, std::vector<std::string> serial = {}, std::vector<std::string> parallel = {})
-        : ctx(f.make({"p"})),
-          main(ctx, view),
+        : window(f),
+          ctx(window.ctx),
+          main(window.logic),
           logic(ctx, main,
                 [serial, parallel](const std::string& kind) { return kind == "COM" ? serial : parallel; },
-                [this](const std::string& port) { tested.push_back(port); }) {
-        StartGlobals(ctx);
-        main.FormCreate();
-        main.FormShow();
-    }
+                [this](const std::string& port) { tested.push_back(port); }) {}
+    test::StartedMainWindow window;
     AppContext& ctx;
-    FakeMainWindowView view;
-    MainWindowLogic main;
+    MainWindowLogic& main;
     PrinterDialogLogic logic;
     std::vector<std::string> tested;
 };

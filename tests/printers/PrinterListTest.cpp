@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "context/ProgramEntry.h"
 #include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
@@ -34,7 +37,10 @@ TEST(PrinterEntry, ParsesLinesOfThreeToFiveFields) {
 }
 
 TEST(PrinterList, EmptyOrBlankFileGetsTheDefaultLine) {
-    for (const char* content : {"", "  \r\n\r\n\t\r\n"}) {
+    const char* contents[] = {"", "  \r\n\r\n\t\r\n"};
+    for (std::size_t i = 0; i < std::size(contents); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        const char* content = contents[i];
         AppFixture f;
         f.env.write("files/PrinterList.txt", content);
         Window w(f);
@@ -80,19 +86,21 @@ TEST(PrinterList, DeleteSelectsTheSuccessorAndTheFileReadsBackTheSame) {
         int deleted;
         std::size_t selectedAfter;
     } rows[] = {{2, 1}, {0, 0}, {1, 1}};
-    for (const Row& r : rows) {
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ": delete " + std::to_string(r.deleted));
         AppFixture f;
         f.env.write("files/PrinterList.txt", kThree);
         Window w(f);
         w.logic.selectPrinter(r.deleted);
-        ASSERT_TRUE(w.logic.deleteSelectedPrinter()) << r.deleted;
-        EXPECT_EQ(w.logic.selectedIndex(), r.selectedAfter) << r.deleted;
-        EXPECT_EQ(w.ctx.globals.PrtDefName, w.logic.entries()[r.selectedAfter].name) << r.deleted;
+        ASSERT_TRUE(w.logic.deleteSelectedPrinter());
+        EXPECT_EQ(w.logic.selectedIndex(), r.selectedAfter);
+        EXPECT_EQ(w.ctx.globals.PrtDefName, w.logic.entries()[r.selectedAfter].name);
         EXPECT_EQ(listFile(f).substr(0, 2), "\r\n") << "the rewritten file starts with an empty line";
         EXPECT_EQ(f.env.read("files/CurrentPrinter.ini"), "[CurrentIndex]\r\nIndex=" + std::to_string(r.selectedAfter) + "\r\n");
         auto before = w.names();
         Window again(f);
-        EXPECT_EQ(again.names(), before) << r.deleted;
+        EXPECT_EQ(again.names(), before);
     }
 }
 

@@ -150,7 +150,8 @@ TEST(KeyValueProtocolTraffic, FrameLengthsAndAccessModeByte) {
     f.kv.SetKeyWord(kv::key::TearOff, 1);
     f.kv.SetKeyDWord(kv::key::ComBaud, 1);
     EXPECT_EQ(f.printer.received().size(), 19u + 20 + 21 + 23);
-    for (const auto& frame : f.printer.keyFrames()) EXPECT_EQ(frame.accessMode, 0);
+    const auto frames = f.printer.keyFrames();
+    for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].accessMode, 0) << "frame " << i;
     EXPECT_EQ(f.kv.GetKeyFrame(7, 1)[kv::kKeyFrameModeOffset], '\0');
 }
 

@@ -6,12 +6,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "context/ProgramEntry.h"
 #include "printers/ui/T_frmMain_Label.h"
 #include "support/AppFixture.h"
+#include "support/StartedMainWindow.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
+using Started = zarvo::test::StartedWindow<T_frmMain_Label>;
 
 namespace {
 constexpr const char* kThree =
@@ -31,10 +32,9 @@ TEST(MainWindow, ShowsTheListAndRemembersTheSelectionAcrossARestart) {
     AppFixture f;
     f.env.write("files/PrinterList.txt", kThree);
     {
-        AppContext& ctx = f.make({"p"});
-        StartGlobals(ctx);
-        T_frmMain_Label window(ctx);
-        window.show();
+        Started s(f);
+        AppContext& ctx = s.ctx;
+        T_frmMain_Label& window = s.window;
         EXPECT_EQ(window.windowTitle().toStdString(), "Zarvo标签打印机工具  V1.0.0");
         auto* list = child<QTreeWidget>(window, "lvPrinterList");
         ASSERT_EQ(list->topLevelItemCount(), 3);
@@ -53,10 +53,9 @@ TEST(MainWindow, ShowsTheListAndRemembersTheSelectionAcrossARestart) {
         EXPECT_EQ(ctx.globals.PrtDefName, "Zarvo ZM-300");
         EXPECT_EQ(ctx.globals.CurrentPort, "COM1,BAUDRATE_115200");
     }
-    AppContext& ctx = f.make({"p"});
-    StartGlobals(ctx);
-    T_frmMain_Label window(ctx);
-    window.show();
+    Started s(f);
+    AppContext& ctx = s.ctx;
+    T_frmMain_Label& window = s.window;
     auto* list = child<QTreeWidget>(window, "lvPrinterList");
     EXPECT_EQ(list->currentItem(), list->topLevelItem(2));
     EXPECT_EQ(ctx.globals.PrtDefName, "Zarvo ZM-300");
@@ -68,10 +67,8 @@ TEST(MainWindow, ShowsTheListAndRemembersTheSelectionAcrossARestart) {
 TEST(MainWindow, DeleteButtonFollowsTheNumberOfPrinters) {
     AppFixture f;
     f.env.write("files/PrinterList.txt", "Zarvo ZL-420T|USB|USB||\r\nZarvo ZM-300|USB|USB||\r\n");
-    AppContext& ctx = f.make({"p"});
-    StartGlobals(ctx);
-    T_frmMain_Label window(ctx);
-    window.show();
+    Started s(f);
+    T_frmMain_Label& window = s.window;
     auto* del = child<QPushButton>(window, "btnDeletePrinter");
     ASSERT_TRUE(del->isEnabled());
     del->click();  // the recorder answers the question with OK
@@ -83,10 +80,8 @@ TEST(MainWindow, DeleteButtonFollowsTheNumberOfPrinters) {
 TEST(MainWindow, AddPrinterThroughTheDialog) {
     AppFixture f;
     f.env.write("files/PrinterList.txt", "Zarvo ZL-420T|USB|USB||\r\n");
-    AppContext& ctx = f.make({"p"});
-    StartGlobals(ctx);
-    T_frmMain_Label window(ctx);
-    window.show();
+    Started s(f);
+    T_frmMain_Label& window = s.window;
     bool dialogSeen = false;
     QTimer::singleShot(0, [&] {
         QWidget* dialog = window.findChild<QWidget*>("T_frmPrinterManage_Label");
@@ -110,10 +105,8 @@ TEST(MainWindow, AddPrinterThroughTheDialog) {
 TEST(MainWindow, FunctionButtonsFillTheTwoColumnGrid) {
     AppFixture f;
     f.env.write("files/PrinterList.txt", "Zarvo ZL-100|USB|USB||\r\n");
-    AppContext& ctx = f.make({"p"});
-    StartGlobals(ctx);
-    T_frmMain_Label window(ctx);
-    window.show();
+    Started s(f);
+    T_frmMain_Label& window = s.window;
     const int w = T_frmMain_Label::kFunctionButtonWidth, h = T_frmMain_Label::kFunctionButtonHeight;
     QPushButton* learn = window.functionButton("btnStartLearn");
     ASSERT_TRUE(learn->isVisible());
