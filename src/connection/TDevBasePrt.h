@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "connection/KeyValueCommand.h"
 #include "connection/PrinterLibrary.h"
 
 namespace zarvo {
@@ -34,16 +35,12 @@ public:
     const int language;       // 0 ESC, 1 TSPL, 3 CPCL
     PrinterHandle handle = kNullHandle;
 
-    // Head of every key/value command: ESC FS "& V1 ".
-    const std::string prefix{"\x1B\x1C& V1 ", 7};
-    const std::string lineEnd = "\r\n";
-    const std::string getVerb = "getkey";
-    const std::string setVerb = "setkey";
+    // The keys of the settings this object stands for, in their fixed order.
     const std::vector<KeyId> keyNumbers;
     const std::vector<std::string> commandNames;
     const int noHandleResult = prt::kNoHandle;
     // The printer-language key, read by the test-print window.
-    static constexpr int kPrinterLanguageKey = 312;
+    static constexpr int kPrinterLanguageKey = kv::key::Ppl;
 
     // Slot 1: kept for the object layout; nothing implements or calls it.
     virtual int Create(const std::string& /*model*/) { return prt::kOk; }

@@ -1,5 +1,6 @@
 #include "connection/TDevNewPrt.h"
 
+#include "connection/KeyValueCommand.h"
 #include "connection/PrinterChannel.h"
 
 namespace zarvo {
@@ -54,8 +55,7 @@ void TDevNewPrt::DrainInput() {
 
 int TDevNewPrt::SendDo(bool openAndClose, const std::string& name) {
     if (openAndClose && !OpenConnection(true)) return -1;
-    const TDevBasePrt& c = *connection_;
-    std::string command = c.prefix + "do " + name + c.lineEnd;
+    const std::string command = kv::TextCommand(kv::kVerbDo, name);
     int r = connection_->WriteData(reinterpret_cast<const std::uint8_t*>(command.data()), command.size());
     if (openAndClose) CloseConnection();
     return r == prt::kOk ? 0 : -1;

@@ -30,7 +30,8 @@ public:
     // the caller).
     void DrainInput();
     static constexpr int kDrainLimit = 64 * 1024;
-    // Sends prefix + "do " + name + line end; -1 when the write (or, with
+    // Sends the key/value "do" command for `name` (given with its quotes,
+    // kv::TextCommand); -1 when the write (or, with
     // openAndClose, the open) fails, else 0. With openAndClose the port is
     // opened first (error box on failure) and closed afterwards.
     int SendDo(bool openAndClose, const std::string& name);

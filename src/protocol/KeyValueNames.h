@@ -3,19 +3,14 @@
 #include <cstdint>
 #include <string_view>
 
-// Every name and number of the key/value command set in one place: the frame
-// head, the verbs, the settings by key number, the action names and the value
-// names. Names are given without the double quotes they travel in.
+#include "connection/KeyValueCommand.h"
+
+// Every name and number of the key/value command set in one place: the
+// settings by key number, the action names and the value names. The command
+// frame (head, verbs, line end) is in connection/KeyValueCommand.h. Names are
+// given without the double quotes they travel in.
 namespace zarvo::kv {
 
-// Head of every key/value command: ESC FS "& V1 ".
-inline constexpr std::string_view kPrefix{"\x1B\x1C\x26\x20\x56\x31\x20", 7};
-inline constexpr std::string_view kLineEnd = "\r\n";
-inline constexpr std::string_view kVerbGetVal = "getval ";
-inline constexpr std::string_view kVerbSetVal = "setval ";
-inline constexpr std::string_view kVerbDo = "do ";
-inline constexpr std::string_view kVerbGetKey = "getkey";
-inline constexpr std::string_view kVerbSetKey = "setkey";
 // Raw texts for windows that assemble print batches.
 inline constexpr std::string_view kCls = "CLS\r\n";
 inline constexpr std::string_view kPrint = "PRINT\r\n";
@@ -57,7 +52,6 @@ inline constexpr std::uint16_t ReprintAfterError = 236;
 inline constexpr std::uint16_t SensorDetail = 241;   // no quoted name; written after the sensor selection
 inline constexpr std::uint16_t Dpi = 253;
 inline constexpr std::uint16_t PrintMode = 256;
-inline constexpr std::uint16_t Ppl = 312;            // printer language: 0 auto, 1 zpl, 2 epl, 3 dpl, 4 tspl
 inline constexpr std::uint16_t SwRibbon = 313;
 inline constexpr std::uint16_t CodePage = 322;
 inline constexpr std::uint16_t SensorSelect = 434;
