@@ -25,11 +25,8 @@ public:
     // message is "<_Err_OpenPort>:<n>", shown in an error box when asked.
     bool OpenConnection(bool showBox, std::string* message = nullptr);
     void CloseConnection();
-    // Reads single bytes until a read fails or brings nothing (at most
-    // kDrainLimit bytes, so a printer that never stops sending cannot hold
-    // the caller).
+    // DropPendingInput through the connection object's ReadData.
     void DrainInput();
-    static constexpr int kDrainLimit = 64 * 1024;
     // Sends the key/value "do" command for `name` (given with its quotes,
     // kv::TextCommand); -1 when the write (or, with
     // openAndClose, the open) fails, else 0. With openAndClose the port is

@@ -380,11 +380,7 @@ int KeyValueProtocol::SetKeyBytes(std::uint16_t key, std::span<const std::uint8_
 }
 
 void KeyValueProtocol::DrainInput() {
-    for (int i = 0; i < kDrainLimit; ++i) {
-        std::uint8_t byte = 0;
-        std::size_t count = 0;
-        if (read(&byte, 1, count) != 0 || count == 0) return;
-    }
+    DropPendingInput([this](std::uint8_t& byte, std::size_t& count) { return read(&byte, 1, count); });
 }
 
 } // namespace zarvo

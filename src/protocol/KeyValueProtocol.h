@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "connection/PendingInput.h"
 #include "core/Clock.h"
 #include "protocol/KeyValueTransport.h"
 
@@ -129,10 +130,10 @@ public:
     // setkey of the bytes (at most 255).
     int SetKeyBytes(std::uint16_t key, std::span<const std::uint8_t> bytes);
 
-    // One-byte reads until a read fails or brings nothing (at most
-    // kDrainLimit reads, so a printer that never stops talking cannot hang us).
+    // DropPendingInput through LangRead, each read's result stored as the
+    // last result.
     void DrainInput();
-    static constexpr int kDrainLimit = 65536;
+    static constexpr int kDrainLimit = kDrainReadLimit;
 
 private:
     std::optional<std::string> encode(std::string_view text, bool lowerCase = false) const;
