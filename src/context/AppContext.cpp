@@ -1,6 +1,7 @@
 #include "context/AppContext.h"
 
 #include "catalogue/ModelCatalogue.h"
+#include "context/ProgramEntry.h"
 #include "core/CodePage.h"
 
 namespace zarvo {
@@ -16,15 +17,15 @@ AppContext::AppContext(PlatformEnv e, UiPort& u, Clock& c)
     keyValue.setTextEncoder(CodePageEncoder(CodePageOfLanguage(env.systemLanguageId)));
 }
 
-AppContext::~AppContext() {
-    currentFeature.reset();
-    featureSetter.reset();
+AppContext::~AppContext() { ShutdownGlobals(*this); }
+
+void AppContext::FreeGlobalObjects() {
     zarvVar.reset();
     globalVar.reset();
     constLang.reset();
     constVar.reset();
-    commandLibrary.unload();
     languageLibrary.unload();
+    commandLibrary.unload();
 }
 
 std::string AppContext::title(const char* key) const {

@@ -83,7 +83,7 @@ public:
     }
 
     // The global objects, created at program entry in this order and freed in
-    // the reverse order when the main window goes away.
+    // the reverse order when the main window goes away (FreeGlobalObjects).
     std::unique_ptr<TConstVar> constVar;
     std::unique_ptr<TConstLangV> constLang;
     std::unique_ptr<TGlobalVar> globalVar;
@@ -94,6 +94,12 @@ public:
     std::unique_ptr<TASetFtnA> featureSetter;
 
     std::vector<std::string> args;  // the command line, program path first
+
+    // Frees the global objects in the reverse order of their creation
+    // (TZarvVar, TGlobalVar, TConstLangV, TConstVar), then shuts the language
+    // library and the command library down. What is already gone is skipped,
+    // so the main window, ShutdownGlobals and the destructor all call it.
+    void FreeGlobalObjects();
 
     // --- shared operations ---------------------------------------------------
     std::string ReadIni(const std::string& file, const std::string& section, const std::string& key) const {
