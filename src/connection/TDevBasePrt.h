@@ -30,8 +30,8 @@ public:
     TDevBasePrt(const TDevBasePrt&) = delete;
     TDevBasePrt& operator=(const TDevBasePrt&) = delete;
 
-    std::string model;        // the selected printer's base model name
-    std::string mappedModel;  // the model name as mapped for the libraries
+    std::string model;        // mirrors AppGlobals::PrtBasName, set at selection
+    std::string mappedModel;  // mirrors AppGlobals::CurrentMapModel, set at selection
     const int language;       // 0 ESC, 1 TSPL, 3 CPCL
     PrinterHandle handle = kNullHandle;
 

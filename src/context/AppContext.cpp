@@ -15,6 +15,7 @@ AppContext::AppContext(PlatformEnv e, UiPort& u, Clock& c)
     localisation.install();
     InstallCatalogueExtensions(settings);
     keyValue.setTextEncoder(CodePageEncoder(CodePageOfLanguage(env.systemLanguageId)));
+    keyValue.bindKeyAccessMode(&globals.KeyAccessMode);
 }
 
 AppContext::~AppContext() { ShutdownGlobals(*this); }

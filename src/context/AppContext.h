@@ -75,7 +75,8 @@ public:
     // The key/value protocol's view of the same connection.
     ChannelTransport channelTransport{printerChannel};
     // The key/value protocol on that connection; its texts go out in the
-    // code page of the system language.
+    // code page of the system language, its frames carry
+    // globals.KeyAccessMode.
     KeyValueProtocol keyValue{channelTransport, clock};
     void setPrinterLibrary(std::unique_ptr<PrinterLibrary> library) {
         printerLibrary = std::move(library);

@@ -15,6 +15,11 @@ using IniPostProcessor = std::function<std::string(
     const std::string& fileName, const std::string& section, const std::string& key,
     std::string value)>;
 
+// Section and key of the per-user system-parameter file's one value: the
+// tool language the user chose ("" when none was chosen).
+inline constexpr const char* kSysPmSection = "SysPm";
+inline constexpr const char* kToolLanguageKey = "ToolLang";
+
 // The shared settings operations: INI files in files/, the option file and
 // the per-user system-parameter file.
 class Settings {

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Settings.h"
+
 namespace zarvo {
 
-class Settings;
 
 // Language constants: its own copy of the language file name and language,
 // and the common words that other windows and the item lists take from it.
@@ -29,12 +30,12 @@ public:
     std::string titleError() const { return word("_MSG_Title_Error"); }
     std::string titleWarn() const { return word("_MSG_Title_Warn"); }
 
-    std::filesystem::path programDir, filesDir;
-    std::string languageFileName = "UtilityForLabelLanguage.ini";
-    std::string languageId;
+    std::filesystem::path programDir, filesDir;  // mirror AppGlobals::ProgramDir and FilesDir
+    std::string languageFileName = "UtilityForLabelLanguage.ini";  // mirrors AppGlobals::LanguageFileName
+    std::string languageId;    // settled here at entry, then set with setLanguage
     std::string languageName;
-    std::string sysPmSection = "SysPm";
-    std::string sysPmKey = "ToolLang";
+    std::string sysPmSection = kSysPmSection;  // mirror the Settings.h names
+    std::string sysPmKey = kToolLanguageKey;
 
 private:
     Settings& settings_;

@@ -116,12 +116,12 @@ std::string keyFrame(std::string_view verb, std::uint8_t mode, std::uint16_t key
 } // namespace
 
 std::string KeyValueProtocol::GetKeyFrame(std::uint16_t key, std::uint8_t size) const {
-    return keyFrame(kv::kVerbGetKey, keyAccessMode_, key, size);
+    return keyFrame(kv::kVerbGetKey, keyAccessMode(), key, size);
 }
 
 std::string KeyValueProtocol::SetKeyFrame(std::uint16_t key, std::span<const std::uint8_t> value) const {
     if (value.size() > kv::kKeyValueMaxSize) return {};
-    return keyFrame(kv::kVerbSetKey, keyAccessMode_, key, static_cast<std::uint8_t>(value.size())) +
+    return keyFrame(kv::kVerbSetKey, keyAccessMode(), key, static_cast<std::uint8_t>(value.size())) +
            bytesOf(value);
 }
 

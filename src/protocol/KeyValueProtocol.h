@@ -41,8 +41,11 @@ public:
     KeyValueProtocol(KeyValueTransport& transport, Clock& clock, std::uint8_t keyAccessMode = 1);
 
     // Byte 15 of every key-number frame: 1 normally, 0 in factory mode.
-    void setKeyAccessMode(std::uint8_t mode) { keyAccessMode_ = mode; }
-    std::uint8_t keyAccessMode() const { return keyAccessMode_; }
+    void setKeyAccessMode(std::uint8_t mode) { (boundMode_ ? *boundMode_ : keyAccessMode_) = mode; }
+    std::uint8_t keyAccessMode() const { return boundMode_ ? *boundMode_ : keyAccessMode_; }
+    // From now on the mode is the variable `*mode` (the program's
+    // AppGlobals::KeyAccessMode); it must outlive this object.
+    void bindKeyAccessMode(std::uint8_t* mode) { boundMode_ = mode; }
     void setTextEncoder(TextEncoder encoder) { encoder_ = std::move(encoder); }
 
     KeyValueTransport& transport() { return transport_; }
@@ -148,6 +151,7 @@ private:
     KeyValueTransport& transport_;
     Clock& clock_;
     std::uint8_t keyAccessMode_;
+    std::uint8_t* boundMode_ = nullptr;
     TextEncoder encoder_;
 };
 
