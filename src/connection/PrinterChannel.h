@@ -44,8 +44,6 @@ public:
     std::size_t lastReadCount = 0;
 
     PrinterHandle tsplHandle() const { return tspl_; }
-    PrinterHandle cpclHandle() const { return cpcl_; }
-    PrinterHandle escHandle() const { return esc_; }
     bool comOpen() const { return comOpen_; }
     bool openOnce() const { return openOnce_; }
 

@@ -23,7 +23,6 @@ constexpr int kDisconnected = 8;       // the printer closed the connection or w
 constexpr int kTimeout = 9;            // connect or write made no progress in time
 constexpr int kInvalidArgument = 10;   // null buffer, reserved argument not 0
 constexpr int kNoDevice = 11;          // no such port, no USB printer attached
-constexpr int kUnsupported = 12;       // call not offered by this library kind
 constexpr int kNoLibrary = 13;         // no printer library installed in the channel
 }  // namespace prt
 

@@ -17,11 +17,7 @@ std::vector<KeyId> standardKeys() {
 }  // namespace
 
 TDevBasePrt::TDevBasePrt(PrinterChannel& channel, int lang)
-    : language(lang),
-      keyNumbers(standardKeys()),
-      commandNames{"\"reset_printer\"", "\"reset_wifi\"", "\"bt_para_reset\"", "\"reset_bt\"", "\"save_param_zone\"",
-                   "\"unlock_para\"", "R-SELFPRINT", "R-REST_WIFI", "R-REST_BT"},
-      channel_(channel) {}
+    : language(lang), keyNumbers(standardKeys()), channel_(channel) {}
 
 PrinterLibrary* TDevLibraryPrt::library() const { return channel_.library(); }
 
@@ -31,7 +27,7 @@ int TDevLibraryPrt::PortClose() {
 }
 
 int TDevLibraryPrt::PortOpen(const std::string& portSetting) {
-    if (handle == kNullHandle) return noHandleResult;
+    if (handle == kNullHandle) return prt::kNoHandle;
     auto* lib = library();
     return lib ? lib->PortOpen(lib_, handle, portSetting) : prt::kNoLibrary;
 }

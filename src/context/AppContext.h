@@ -113,7 +113,6 @@ public:
     std::string ReadOption(const std::string& key) const { return settings.ReadOption(key); }
     // A text of the current language ("" when missing).
     std::string Text(const std::string& key) const { return localisation.tableText(key); }
-    bool InBaseModelList(const std::string& list) const { return InNameList(globals.PrtBasName, list); }
 
     void MsgInfo(const std::string& text);
     bool MsgConfirm(const std::string& text);

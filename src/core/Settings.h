@@ -43,7 +43,6 @@ public:
     std::string ReadOption(const std::string& key) const;
 
     void setSysPmFile(std::filesystem::path path) { sysPmFile_ = std::move(path); }
-    const std::filesystem::path& sysPmFile() const { return sysPmFile_; }
     // Creates the file (empty) when it is missing, then reads.
     std::string ReadSysPm(const std::string& section, const std::string& key);
     IoResult WriteSysPm(const std::string& section, const std::string& key, const std::string& value);

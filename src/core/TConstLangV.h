@@ -26,9 +26,7 @@ public:
 
     // A common word by key ("_OK", "_MSG_Title_Error", "Lang_Word_Success", ...).
     std::string word(const std::string& key) const;
-    std::string titleMessage() const { return word("_MSG_Title_Message"); }
     std::string titleError() const { return word("_MSG_Title_Error"); }
-    std::string titleWarn() const { return word("_MSG_Title_Warn"); }
 
     std::filesystem::path programDir, filesDir;  // mirror AppGlobals::ProgramDir and FilesDir
     std::string languageFileName = "UtilityForLabelLanguage.ini";  // mirrors AppGlobals::LanguageFileName
