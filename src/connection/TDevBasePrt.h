@@ -16,6 +16,7 @@ class PrinterChannel;
 struct KeyId {
     int number = -1;
     std::string name;  // set when the key is addressed by name
+    bool isName() const { return number < 0; }
 };
 
 // Object form of the printer I/O calls for the selected printer, handed around
