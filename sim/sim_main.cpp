@@ -30,6 +30,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "connection/PortSetting.h"
 #include "core/Clock.h"
 #include "core/TextFiles.h"
 #include "sim/FaultPlan.h"
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     std::vector<std::string> printers, serials;
-    std::string address = "127.0.0.1", port = "9100", defaultSetup;
+    std::string address = "127.0.0.1", port = std::to_string(zarvo::kDefaultPrinterTcpPort), defaultSetup;
     bool logTraffic = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
         std::string where = setup.substr(0, comma);
         std::string rest = comma == std::string::npos ? "" : setup.substr(comma + 1);
         std::string host = where;
-        long long tcpPort = 9100;
+        long long tcpPort = zarvo::kDefaultPrinterTcpPort;
         if (auto colon = where.find(':'); colon != std::string::npos) {
             host = where.substr(0, colon);
             auto p = zarvo::parseInteger(where.substr(colon + 1));

@@ -57,7 +57,6 @@ std::string catalogueKeyOf(const char* featureNo) {
 void FeatureNumbers::Build(const Settings& settings) {
     for (int i = 0; i < 10; ++i)
         lists_[i] = settings.ReadIni(kCatalogueFile, kCatalogueSection, catalogueKeyOf(kFeatureNumbers[i]));
-    built_ = true;
 }
 
 const std::string& FeatureNumbers::ListOf(const std::string& featureNo) const {

@@ -37,7 +37,6 @@ public:
 private:
     std::string lists_[10];
     std::string empty_;
-    bool built_ = false;
 };
 
 // The four command-language model lists, built once at start-up from

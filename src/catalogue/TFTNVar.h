@@ -18,7 +18,6 @@ public:
     const std::map<std::string, std::string>& lists() const { return lists_; }
     // Key → models of the program's list that the catalogue file lacks.
     const std::map<std::string, std::vector<std::string>>& missing() const { return missing_; }
-    bool consistent() const { return missing_.empty(); }
 
 private:
     std::map<std::string, std::string> lists_;

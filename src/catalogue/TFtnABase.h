@@ -59,7 +59,7 @@ public:
     bool version1Described = false;
     bool version2DescribedAsV2 = false;
     bool version2DescribedAsV4 = false;
-    std::string prtDefName, prtBasName;
+    std::string prtDefName, prtBasName;  // mirror AppGlobals::PrtDefName and PrtBasName (Select)
     int commandTestSwitch = 0;  // 0 follow the catalogue, 1 show, 2 hide
     int frontLearnSwitch = 0;
 

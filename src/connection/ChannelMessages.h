@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "connection/PrinterLibrary.h"
 #include "core/UiPort.h"
 
 namespace zarvo {
@@ -38,9 +39,9 @@ private:
     TextLookup text_;
 };
 
-// "<text of key>:<number>", the form every printer error takes in a box.
+// ResultText of the language text of `key`.
 inline std::string ResultText(const ChannelMessages& messages, const std::string& key, int result) {
-    return messages.Text(key) + ":" + std::to_string(result);
+    return ResultText(messages.Text(key), result);
 }
 
 }  // namespace zarvo

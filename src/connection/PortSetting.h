@@ -6,21 +6,23 @@
 
 namespace zarvo {
 
+// What a port setting text leaves out: the serial rate without ",BAUDRATE_"
+// and the printer's raw TCP port without ":<port>".
+constexpr int kDefaultBaudRate = 9600;
+constexpr std::uint16_t kDefaultPrinterTcpPort = 9100;
+
 // A port setting text of the printer list, taken apart.
 struct PortSetting {
     enum class Kind { Usb, Serial, Parallel, Network };
     Kind kind = Kind::Usb;
     std::string name;           // "USB", "COM3", "LPT1", or the IPv4 address for Network
-    int baudRate = 9600;        // Serial only
-    std::uint16_t tcpPort = 9100;  // Network only
+    int baudRate = kDefaultBaudRate;                // Serial only
+    std::uint16_t tcpPort = kDefaultPrinterTcpPort;  // Network only
 
     // Key under which simulated and mapped ports are found: "USB", "COM3",
     // "LPT1", "NET,127.0.0.2:9100".
     std::string key() const;
 };
-
-constexpr int kDefaultBaudRate = 9600;
-constexpr std::uint16_t kDefaultPrinterTcpPort = 9100;
 
 // Parses "USB", "COM<n>[,BAUDRATE_<rate>]", "LPT<n>", "NET,<ipv4>[:<port>]".
 // Kinds and the BAUDRATE_ word match ignoring case; blanks around the text and

@@ -34,7 +34,8 @@ public:
     void setLanguage(int code) { *language_ = code; }
     IoLibrary languageLibrary() const;
 
-    // The selected printer's port setting ("USB" at load).
+    // The selected printer's port setting ("USB" at load); mirrors
+    // AppGlobals::CurrentPort, set at selection.
     std::string portSetting = "USB";
     // Result of the latest open, write or read through a Lang… operation (the
     // key/value protocol stores its results here too).
@@ -43,8 +44,6 @@ public:
     std::size_t lastReadCount = 0;
 
     PrinterHandle tsplHandle() const { return tspl_; }
-    PrinterHandle cpclHandle() const { return cpcl_; }
-    PrinterHandle escHandle() const { return esc_; }
     bool comOpen() const { return comOpen_; }
     bool openOnce() const { return openOnce_; }
 

@@ -24,12 +24,19 @@ constexpr int kDisconnected = 8;       // the printer closed the connection or w
 constexpr int kTimeout = 9;            // connect or write made no progress in time
 constexpr int kInvalidArgument = 10;   // null buffer, reserved argument not 0
 constexpr int kNoDevice = 11;          // no such port, no USB printer attached
-constexpr int kUnsupported = 12;       // call not offered by this library kind
 constexpr int kNoLibrary = 13;         // no printer library installed in the channel
 }  // namespace prt
 
 // True for the results an open treats as success (0 and 5).
 constexpr bool OpenSucceeded(int result) { return result == prt::kOk || result == prt::kAlreadyOpen; }
+
+// "<text>:<number>", the form every printer error takes in a box.
+inline std::string ResultText(const std::string& text, int result) { return text + ":" + std::to_string(result); }
+// "<number>:<text>", the form of the parameter-block writer and the version
+// check, which put the number first.
+inline std::string NumberFirstResultText(int result, const std::string& text) {
+    return std::to_string(result) + ":" + text;
+}
 
 // The three printer I/O libraries, one per command language. They offer the
 // same calls; GetVidPid and TSPL_GetSN exist only in the TSPL one. Handles are

@@ -10,18 +10,14 @@ std::vector<KeyId> standardKeys() {
     for (int n : {104, 105, 106, 107, 115, 116, 118, 119, 120, 121, 121, 121, 122, 123, 124}) keys.push_back({n, {}});
     keys.push_back({-1, "\"wifi_name\""});
     for (int n : {125, 128, 129, 130, 133, 113, 134, 136, 138, 151, 158, 159, 202, 206, 203, 204, 207, 208, 215, 230,
-                  234, 301, 312, 400, 401, 403, 404})
+                  234, 301, TDevBasePrt::kPrinterLanguageKey, 400, 401, 403, 404})
         keys.push_back({n, {}});
     return keys;
 }
 }  // namespace
 
 TDevBasePrt::TDevBasePrt(PrinterChannel& channel, int lang)
-    : language(lang),
-      keyNumbers(standardKeys()),
-      commandNames{"\"reset_printer\"", "\"reset_wifi\"", "\"bt_para_reset\"", "\"reset_bt\"", "\"save_param_zone\"",
-                   "\"unlock_para\"", "R-SELFPRINT", "R-REST_WIFI", "R-REST_BT"},
-      channel_(channel) {}
+    : language(lang), keyNumbers(standardKeys()), channel_(channel) {}
 
 PrinterLibrary* TDevLibraryPrt::library() const { return channel_.library(); }
 
@@ -31,7 +27,7 @@ int TDevLibraryPrt::PortClose() {
 }
 
 int TDevLibraryPrt::PortOpen(const std::string& portSetting) {
-    if (handle == kNullHandle) return noHandleResult;
+    if (handle == kNullHandle) return prt::kNoHandle;
     auto* lib = library();
     return lib ? lib->PortOpen(lib_, handle, portSetting) : prt::kNoLibrary;
 }

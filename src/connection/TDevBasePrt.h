@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "connection/KeyValueCommand.h"
 #include "connection/PrinterLibrary.h"
 
 namespace zarvo {
@@ -20,7 +21,7 @@ struct KeyId {
 
 // Object form of the printer I/O calls for the selected printer, handed around
 // by windows that want an object. The library is found through the channel
-// at each call. The base class forwards nothing (its I/O slots give -6); the
+// at each call. The base class forwards nothing (its I/O calls give -6); the
 // three subclasses forward to their library with the stored handle.
 class TDevBasePrt {
 public:
@@ -29,38 +30,29 @@ public:
     TDevBasePrt(const TDevBasePrt&) = delete;
     TDevBasePrt& operator=(const TDevBasePrt&) = delete;
 
-    std::string model;        // the selected printer's base model name
-    std::string mappedModel;  // the model name as mapped for the libraries
+    std::string model;        // mirrors AppGlobals::PrtBasName, set at selection
+    std::string mappedModel;  // mirrors AppGlobals::CurrentMapModel, set at selection
     const int language;       // 0 ESC, 1 TSPL, 3 CPCL
     PrinterHandle handle = kNullHandle;
 
-    // Head of every key/value command: ESC FS "& V1 ".
-    const std::string prefix{"\x1B\x1C& V1 ", 7};
-    const std::string lineEnd = "\r\n";
-    const std::string getVerb = "getkey";
-    const std::string setVerb = "setkey";
+    // The keys of the settings this object stands for, in their fixed order.
     const std::vector<KeyId> keyNumbers;
-    const std::vector<std::string> commandNames;
-    const int noHandleResult = prt::kNoHandle;
     // The printer-language key, read by the test-print window.
-    static constexpr int kPrinterLanguageKey = 312;
+    static constexpr int kPrinterLanguageKey = kv::key::Ppl;
 
-    // Slot 1: kept for the object layout; nothing implements or calls it.
-    virtual int Create(const std::string& /*model*/) { return prt::kOk; }
-    // Slot 2.
     void SetHandle(PrinterHandle h) { handle = h; }
-    // Slots 3 to 7.
-    virtual int PortClose() { return noHandleResult; }
-    virtual int PortOpen(const std::string& /*portSetting*/) { return noHandleResult; }
-    virtual int WriteData(const std::uint8_t* /*bytes*/, std::size_t /*count*/) { return noHandleResult; }
+    // The I/O calls; the base class has no library and gives prt::kNoHandle.
+    virtual int PortClose() { return prt::kNoHandle; }
+    virtual int PortOpen(const std::string& /*portSetting*/) { return prt::kNoHandle; }
+    virtual int WriteData(const std::uint8_t* /*bytes*/, std::size_t /*count*/) { return prt::kNoHandle; }
     virtual int ReadData(std::uint8_t* /*buffer*/, std::size_t /*size*/, std::size_t* count) {
         if (count) *count = 0;
-        return noHandleResult;
+        return prt::kNoHandle;
     }
     virtual int ReadDataEOF(std::uint8_t* /*buffer*/, int /*reserved*/, std::size_t /*max*/, std::uint8_t /*flag*/,
                             std::uint8_t /*terminator*/, std::size_t* count) {
         if (count) *count = 0;
-        return noHandleResult;
+        return prt::kNoHandle;
     }
 
 protected:

@@ -1,5 +1,7 @@
 #include "connection/TDevNewPrt.h"
 
+#include "connection/KeyValueCommand.h"
+#include "connection/PendingInput.h"
 #include "connection/PrinterChannel.h"
 
 namespace zarvo {
@@ -45,17 +47,12 @@ void TDevNewPrt::CloseConnection() {
 }
 
 void TDevNewPrt::DrainInput() {
-    for (int i = 0; i < kDrainLimit; ++i) {
-        std::uint8_t byte = 0;
-        std::size_t got = 0;
-        if (connection_->ReadData(&byte, 1, &got) != prt::kOk || got == 0) return;
-    }
+    DropPendingInput([this](std::uint8_t& byte, std::size_t& count) { return connection_->ReadData(&byte, 1, &count); });
 }
 
 int TDevNewPrt::SendDo(bool openAndClose, const std::string& name) {
     if (openAndClose && !OpenConnection(true)) return -1;
-    const TDevBasePrt& c = *connection_;
-    std::string command = c.prefix + "do " + name + c.lineEnd;
+    const std::string command = kv::TextCommand(kv::kVerbDo, name);
     int r = connection_->WriteData(reinterpret_cast<const std::uint8_t*>(command.data()), command.size());
     if (openAndClose) CloseConnection();
     return r == prt::kOk ? 0 : -1;

@@ -25,12 +25,10 @@ public:
     // message is "<_Err_OpenPort>:<n>", shown in an error box when asked.
     bool OpenConnection(bool showBox, std::string* message = nullptr);
     void CloseConnection();
-    // Reads single bytes until a read fails or brings nothing (at most
-    // kDrainLimit bytes, so a printer that never stops sending cannot hold
-    // the caller).
+    // DropPendingInput through the connection object's ReadData.
     void DrainInput();
-    static constexpr int kDrainLimit = 64 * 1024;
-    // Sends prefix + "do " + name + line end; -1 when the write (or, with
+    // Sends the key/value "do" command for `name` (given with its quotes,
+    // kv::TextCommand); -1 when the write (or, with
     // openAndClose, the open) fails, else 0. With openAndClose the port is
     // opened first (error box on failure) and closed afterwards.
     int SendDo(bool openAndClose, const std::string& name);
@@ -41,7 +39,7 @@ public:
     int portKindCode = 1;
     std::string portKindText;
     int opened = 0;  // 0 closed, -1 open
-    std::string portSetting = "USB";
+    std::string portSetting = "USB";  // mirrors PrinterChannel::portSetting, set at selection
     int lastResult = 0;
 
 private:

@@ -1,6 +1,7 @@
 #include "context/AppContext.h"
 
 #include "catalogue/ModelCatalogue.h"
+#include "context/ProgramEntry.h"
 #include "core/CodePage.h"
 
 namespace zarvo {
@@ -14,17 +15,18 @@ AppContext::AppContext(PlatformEnv e, UiPort& u, Clock& c)
     localisation.install();
     InstallCatalogueExtensions(settings);
     keyValue.setTextEncoder(CodePageEncoder(CodePageOfLanguage(env.systemLanguageId)));
+    keyValue.bindKeyAccessMode(&globals.KeyAccessMode);
 }
 
-AppContext::~AppContext() {
-    currentFeature.reset();
-    featureSetter.reset();
+AppContext::~AppContext() { ShutdownGlobals(*this); }
+
+void AppContext::FreeGlobalObjects() {
     zarvVar.reset();
     globalVar.reset();
     constLang.reset();
     constVar.reset();
-    commandLibrary.unload();
     languageLibrary.unload();
+    commandLibrary.unload();
 }
 
 std::string AppContext::title(const char* key) const {

@@ -75,7 +75,8 @@ public:
     // The key/value protocol's view of the same connection.
     ChannelTransport channelTransport{printerChannel};
     // The key/value protocol on that connection; its texts go out in the
-    // code page of the system language.
+    // code page of the system language, its frames carry
+    // globals.KeyAccessMode.
     KeyValueProtocol keyValue{channelTransport, clock};
     void setPrinterLibrary(std::unique_ptr<PrinterLibrary> library) {
         printerLibrary = std::move(library);
@@ -83,7 +84,7 @@ public:
     }
 
     // The global objects, created at program entry in this order and freed in
-    // the reverse order when the main window goes away.
+    // the reverse order when the main window goes away (FreeGlobalObjects).
     std::unique_ptr<TConstVar> constVar;
     std::unique_ptr<TConstLangV> constLang;
     std::unique_ptr<TGlobalVar> globalVar;
@@ -94,6 +95,12 @@ public:
     std::unique_ptr<TASetFtnA> featureSetter;
 
     std::vector<std::string> args;  // the command line, program path first
+
+    // Frees the global objects in the reverse order of their creation
+    // (TZarvVar, TGlobalVar, TConstLangV, TConstVar), then shuts the language
+    // library and the command library down. What is already gone is skipped,
+    // so the main window, ShutdownGlobals and the destructor all call it.
+    void FreeGlobalObjects();
 
     // --- shared operations ---------------------------------------------------
     std::string ReadIni(const std::string& file, const std::string& section, const std::string& key) const {
@@ -106,7 +113,6 @@ public:
     std::string ReadOption(const std::string& key) const { return settings.ReadOption(key); }
     // A text of the current language ("" when missing).
     std::string Text(const std::string& key) const { return localisation.tableText(key); }
-    bool InBaseModelList(const std::string& list) const { return InNameList(globals.PrtBasName, list); }
 
     void MsgInfo(const std::string& text);
     bool MsgConfirm(const std::string& text);

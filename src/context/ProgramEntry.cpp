@@ -53,6 +53,7 @@ void StartGlobals(AppContext& ctx) {
 }
 
 void ShutdownGlobals(AppContext& ctx) {
+    ctx.FreeGlobalObjects();
     ctx.currentFeature.reset();
     ctx.featureSetter.reset();
 }

@@ -21,8 +21,9 @@ void ApplyRoleSwitches(const std::vector<std::string>& args, AppGlobals& globals
 // folder and the global objects in their order (TConstVar, TConstLangV,
 // TGlobalVar, TZarvVar). ctx.args must hold the command line.
 void StartGlobals(AppContext& ctx);
-// After the main window is gone (it freed the global objects): frees the
-// current feature object and the object that sets its flags.
+// After the main window is gone: the global objects (AppContext::
+// FreeGlobalObjects, a no-op when the main window already freed them), then
+// the current feature object and the object that sets its flags.
 void ShutdownGlobals(AppContext& ctx);
 
 } // namespace zarvo

@@ -8,6 +8,7 @@
 #include "catalogue/TFTNVar.h"
 #include "editions/TOemClass.h"
 #include "connection/TDevNewPrt.h"
+#include "core/Settings.h"
 
 namespace zarvo {
 
@@ -22,13 +23,13 @@ public:
     ~TZarvVar();
 
     std::filesystem::path optionFile;
-    std::string toolType;
-    std::string oemCo;
-    bool factoryAnswer = false;
-    std::uint8_t keyAccessMode = 1;
+    std::string toolType;              // mirrors AppGlobals::ToolType as the option file gave it
+    std::string oemCo;                 // mirrors AppGlobals::OemCo
+    bool factoryAnswer = false;        // mirrors AppGlobals::FactoryAnswer at creation
+    std::uint8_t keyAccessMode = 1;    // mirrors AppGlobals::KeyAccessMode at creation
 
-    std::string sysPmSection = "SysPm";
-    std::string sysPmKey = "ToolLang";
+    std::string sysPmSection = kSysPmSection;  // mirror the Settings.h names
+    std::string sysPmKey = kToolLanguageKey;
     std::filesystem::path userDataFolder;  // folder of PrtConfig_SysPm.ini
 
     // --- model catalogue and edition ------------------------------------------

@@ -6,14 +6,9 @@ namespace zarvo {
 
 bool DynamicLibrary::load(const std::filesystem::path& path) {
     unload();
-    error_.clear();
     std::error_code ec;
     if (!path.is_absolute() || !std::filesystem::is_regular_file(path, ec)) return false;
     handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) {
-        const char* e = ::dlerror();
-        error_ = e ? e : "cannot load " + path.string();
-    }
     return handle_ != nullptr;
 }
 

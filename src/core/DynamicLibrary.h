@@ -18,7 +18,6 @@ public:
     bool load(const std::filesystem::path& path);
     void unload();
     bool loaded() const { return handle_ != nullptr; }
-    const std::string& lastError() const { return error_; }
 
     template <typename Fn>
     Fn symbol(const char* name) const {
@@ -28,7 +27,6 @@ public:
 private:
     void* rawSymbol(const char* name) const;
     void* handle_ = nullptr;
-    std::string error_;
 };
 
 } // namespace zarvo

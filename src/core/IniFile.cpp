@@ -45,14 +45,14 @@ std::optional<IniFile> IniFile::load(const std::filesystem::path& path) {
 
 void IniFile::index() {
     sections_.clear();
-    sections_.push_back(Section{"", npos, npos, {}});
+    sections_.push_back(Section{"", npos, {}});
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         std::string_view t = trimView(lines_[i]);
         if (t.empty() || t.front() == ';') continue;
         if (t.front() == '[') {
             std::size_t close = t.find(']');
             std::string_view name = close == std::string_view::npos ? t.substr(1) : t.substr(1, close - 1);
-            sections_.push_back(Section{std::string(trimView(name)), i, i, {}});
+            sections_.push_back(Section{std::string(trimView(name)), i, {}});
             continue;
         }
         Section& s = sections_.back();

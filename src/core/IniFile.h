@@ -43,8 +43,7 @@ private:
         std::size_t line;
     };
     struct Section {
-        std::string name;
-        std::size_t headerLine;  // npos for keys before the first header
+        std::string name;        // "" for keys before the first header
         std::size_t lastLine;    // last non-blank line that belongs to the section
         std::vector<Entry> entries;
     };

@@ -27,7 +27,6 @@ public:
     // LangUnInit, then unload.
     void unload();
     bool loaded() const { return lib_.loaded(); }
-    bool providesReadIni() const { return readIni_ != nullptr; }
 
     void SetLanguageID(const std::string& id);
     void SetLanguageFileFullName(const std::filesystem::path& path);

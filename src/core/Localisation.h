@@ -53,7 +53,6 @@ public:
     // Reads every Lang_Pos_/Lang_All_ key of the language file, through the
     // library's LangReadIni when it has one.
     void loadKeyTable();
-    std::size_t keyTableSize() const { return keyTable_.size(); }
     LanguageFont font() const;
 
 private:

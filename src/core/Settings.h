@@ -15,6 +15,11 @@ using IniPostProcessor = std::function<std::string(
     const std::string& fileName, const std::string& section, const std::string& key,
     std::string value)>;
 
+// Section and key of the per-user system-parameter file's one value: the
+// tool language the user chose ("" when none was chosen).
+inline constexpr const char* kSysPmSection = "SysPm";
+inline constexpr const char* kToolLanguageKey = "ToolLang";
+
 // The shared settings operations: INI files in files/, the option file and
 // the per-user system-parameter file.
 class Settings {
@@ -38,7 +43,6 @@ public:
     std::string ReadOption(const std::string& key) const;
 
     void setSysPmFile(std::filesystem::path path) { sysPmFile_ = std::move(path); }
-    const std::filesystem::path& sysPmFile() const { return sysPmFile_; }
     // Creates the file (empty) when it is missing, then reads.
     std::string ReadSysPm(const std::string& section, const std::string& key);
     IoResult WriteSysPm(const std::string& section, const std::string& key, const std::string& value);

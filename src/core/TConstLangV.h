@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Settings.h"
+
 namespace zarvo {
 
-class Settings;
 
 // Language constants: its own copy of the language file name and language,
 // and the common words that other windows and the item lists take from it.
@@ -25,16 +26,14 @@ public:
 
     // A common word by key ("_OK", "_MSG_Title_Error", "Lang_Word_Success", ...).
     std::string word(const std::string& key) const;
-    std::string titleMessage() const { return word("_MSG_Title_Message"); }
     std::string titleError() const { return word("_MSG_Title_Error"); }
-    std::string titleWarn() const { return word("_MSG_Title_Warn"); }
 
-    std::filesystem::path programDir, filesDir;
-    std::string languageFileName = "UtilityForLabelLanguage.ini";
-    std::string languageId;
+    std::filesystem::path programDir, filesDir;  // mirror AppGlobals::ProgramDir and FilesDir
+    std::string languageFileName = "UtilityForLabelLanguage.ini";  // mirrors AppGlobals::LanguageFileName
+    std::string languageId;    // settled here at entry, then set with setLanguage
     std::string languageName;
-    std::string sysPmSection = "SysPm";
-    std::string sysPmKey = "ToolLang";
+    std::string sysPmSection = kSysPmSection;  // mirror the Settings.h names
+    std::string sysPmKey = kToolLanguageKey;
 
 private:
     Settings& settings_;

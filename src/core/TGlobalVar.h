@@ -14,9 +14,9 @@ class Clock;
 class TGlobalVar {
 public:
     TGlobalVar(const std::filesystem::path& programDir, DeveloperModes& dev, Clock& clock);
-    std::filesystem::path programDir;
+    std::filesystem::path programDir;  // mirrors PlatformEnv::programDir
     std::string pathSeparator = "/";
-    std::string lineBreak = "\r\n";
+    std::string lineBreak = "\r\n";   // mirrors AppGlobals::LineBreak
     DeveloperLog& secondLog() { return *secondLog_; }
     // Dotted IPv4 address of four decimal numbers 0..255.
     static bool IsValidIpAddress(const std::string& text);

@@ -25,15 +25,15 @@ public:
     TOemClass& operator=(const TOemClass&) = delete;
 
     // --- fields, in declaration order ----------------------------------------
-    std::string toolType;       // "Label" or "Mobile", set by the factory
-    std::string editionCode;    // the configured "OemCo", set by the factory
+    std::string toolType;       // mirrors AppGlobals::ToolType, set by the factory
+    std::string editionCode;    // mirrors AppGlobals::OemCo, set by the factory
     int tsplListMode = 1; std::string tsplList;   // 2 replace, 3 append, else file
     int escListMode = 1;  std::string escList;
     int cpclListMode = 1; std::string cpclList;
     int zplListMode = 1;  std::string zplList;
     int versionMode = 0;  std::string versionText;  // 1: title uses versionText
     int titleMode = 0;    std::string titleWord;
-    std::string titleSuffix;    // from TitleSuffix(), taken at construction
+    std::string titleSuffix;    // mirrors TitleSuffix(), taken at construction
     int modelListMode = 0;      // 1 only modelList, 2 catalogue + modelList
     std::vector<std::string> modelList;
     int aliasMode = 0;          // 1 alias list; 2 PrinterMap.ini, then alias list

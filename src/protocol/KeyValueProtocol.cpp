@@ -36,12 +36,6 @@ std::string bytesOf(std::span<const std::uint8_t> bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-std::string textPrefix(std::string_view verb) {
-    std::string s(kv::kPrefix);
-    s += verb;
-    return s;
-}
-
 } // namespace
 
 std::string ReplyText(std::string_view bytes) {
@@ -77,27 +71,27 @@ std::optional<std::string> KeyValueProtocol::quoted(std::string_view text, bool 
 std::string KeyValueProtocol::GetValCommand(std::string_view name) const {
     auto q = quoted(name);
     if (!q) return {};
-    return textPrefix(kv::kVerbGetVal) + *q + std::string(kv::kLineEnd);
+    return kv::TextCommand(kv::kVerbGetVal, *q);
 }
 
 std::string KeyValueProtocol::SetValCommand(std::string_view name, std::string_view value, bool lowerCase) const {
     auto qn = quoted(name);
     auto qv = quoted(value, lowerCase);
     if (!qn || !qv) return {};
-    return textPrefix(kv::kVerbSetVal) + *qn + ' ' + *qv + std::string(kv::kLineEnd);
+    return kv::TextCommand(kv::kVerbSetVal, *qn + ' ' + *qv);
 }
 
 std::string KeyValueProtocol::DoCommand(std::string_view name) const {
     auto q = quoted(name);
     if (!q) return {};
-    return textPrefix(kv::kVerbDo) + *q + std::string(kv::kLineEnd);
+    return kv::TextCommand(kv::kVerbDo, *q);
 }
 
 std::string KeyValueProtocol::DoCommandArg(std::string_view name, std::string_view argument) const {
     auto qn = quoted(name);
     auto qa = quoted(argument);
     if (!qn || !qa) return {};
-    return textPrefix(kv::kVerbDo) + *qn + ' ' + *qa + std::string(kv::kLineEnd);
+    return kv::TextCommand(kv::kVerbDo, *qn + ' ' + *qa);
 }
 
 std::string KeyValueProtocol::DoCommandArgs(std::string_view name, std::string_view first,
@@ -107,14 +101,12 @@ std::string KeyValueProtocol::DoCommandArgs(std::string_view name, std::string_v
     auto qs = quoted(second);
     // The first argument travels without quotes, so a blank would split it too.
     if (!qn || !f || !qs || breaksQuoting(*f) || f->find(' ') != std::string::npos) return {};
-    return textPrefix(kv::kVerbDo) + *qn + ' ' + *f + ' ' + *qs + std::string(kv::kLineEnd);
+    return kv::TextCommand(kv::kVerbDo, *qn + ' ' + *f + ' ' + *qs);
 }
 
 namespace {
 std::string keyFrame(std::string_view verb, std::uint8_t mode, std::uint16_t key, std::uint8_t size) {
-    std::string s(kv::kPrefix);
-    s += verb;
-    s += kv::kLineEnd;
+    std::string s = kv::TextCommand(verb, {});
     s += static_cast<char>(mode);
     s += static_cast<char>(key & 0xFF);
     s += static_cast<char>(key >> 8);
@@ -124,12 +116,12 @@ std::string keyFrame(std::string_view verb, std::uint8_t mode, std::uint16_t key
 } // namespace
 
 std::string KeyValueProtocol::GetKeyFrame(std::uint16_t key, std::uint8_t size) const {
-    return keyFrame(kv::kVerbGetKey, keyAccessMode_, key, size);
+    return keyFrame(kv::kVerbGetKey, keyAccessMode(), key, size);
 }
 
 std::string KeyValueProtocol::SetKeyFrame(std::uint16_t key, std::span<const std::uint8_t> value) const {
     if (value.size() > kv::kKeyValueMaxSize) return {};
-    return keyFrame(kv::kVerbSetKey, keyAccessMode_, key, static_cast<std::uint8_t>(value.size())) +
+    return keyFrame(kv::kVerbSetKey, keyAccessMode(), key, static_cast<std::uint8_t>(value.size())) +
            bytesOf(value);
 }
 
@@ -388,11 +380,7 @@ int KeyValueProtocol::SetKeyBytes(std::uint16_t key, std::span<const std::uint8_
 }
 
 void KeyValueProtocol::DrainInput() {
-    for (int i = 0; i < kDrainLimit; ++i) {
-        std::uint8_t byte = 0;
-        std::size_t count = 0;
-        if (read(&byte, 1, count) != 0 || count == 0) return;
-    }
+    DropPendingInput([this](std::uint8_t& byte, std::size_t& count) { return read(&byte, 1, count); });
 }
 
 } // namespace zarvo

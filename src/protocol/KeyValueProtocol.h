@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "connection/PendingInput.h"
 #include "core/Clock.h"
 #include "protocol/KeyValueTransport.h"
 
@@ -40,8 +41,11 @@ public:
     KeyValueProtocol(KeyValueTransport& transport, Clock& clock, std::uint8_t keyAccessMode = 1);
 
     // Byte 15 of every key-number frame: 1 normally, 0 in factory mode.
-    void setKeyAccessMode(std::uint8_t mode) { keyAccessMode_ = mode; }
-    std::uint8_t keyAccessMode() const { return keyAccessMode_; }
+    void setKeyAccessMode(std::uint8_t mode) { (boundMode_ ? *boundMode_ : keyAccessMode_) = mode; }
+    std::uint8_t keyAccessMode() const { return boundMode_ ? *boundMode_ : keyAccessMode_; }
+    // From now on the mode is the variable `*mode` (the program's
+    // AppGlobals::KeyAccessMode); it must outlive this object.
+    void bindKeyAccessMode(std::uint8_t* mode) { boundMode_ = mode; }
     void setTextEncoder(TextEncoder encoder) { encoder_ = std::move(encoder); }
 
     KeyValueTransport& transport() { return transport_; }
@@ -129,10 +133,10 @@ public:
     // setkey of the bytes (at most 255).
     int SetKeyBytes(std::uint16_t key, std::span<const std::uint8_t> bytes);
 
-    // One-byte reads until a read fails or brings nothing (at most
-    // kDrainLimit reads, so a printer that never stops talking cannot hang us).
+    // DropPendingInput through LangRead, each read's result stored as the
+    // last result.
     void DrainInput();
-    static constexpr int kDrainLimit = 65536;
+    static constexpr int kDrainLimit = kDrainReadLimit;
 
 private:
     std::optional<std::string> encode(std::string_view text, bool lowerCase = false) const;
@@ -147,6 +151,7 @@ private:
     KeyValueTransport& transport_;
     Clock& clock_;
     std::uint8_t keyAccessMode_;
+    std::uint8_t* boundMode_ = nullptr;
     TextEncoder encoder_;
 };
 

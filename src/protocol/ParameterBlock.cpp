@@ -94,7 +94,7 @@ std::string ParameterBlockTransfer::ReadParameterBlock(ParameterBlock& block, in
 bool ParameterBlockTransfer::WriteParameterBlock(const ParameterBlock& block, int channelLanguage) {
     const int open = transport_.ChannelOpen(transport_.PortSettingText());
     if (!OpenSucceeded(open)) {
-        messages_.Error(std::to_string(open) + ":" + messages_.Text("_Err_OpenPort"));
+        messages_.Error(NumberFirstResultText(open, messages_.Text("_Err_OpenPort")));
         return false;
     }
     const std::string header = BlockWriteHeader(channelLanguage);

@@ -72,7 +72,7 @@ bool FirmwareAnswersVersionQuery(KeyValueTransport& transport, Clock& clock, con
                                  std::string_view requiredVersion) {
     const int open = transport.ChannelOpen(transport.PortSettingText());
     if (!OpenSucceeded(open)) {
-        messages.Error(std::to_string(open) + ":" + messages.Text("_Err_OpenPort"));
+        messages.Error(NumberFirstResultText(open, messages.Text("_Err_OpenPort")));
         return false;
     }
     const std::vector<std::string> parts = SplitText(requiredVersion, '.');
