@@ -7,6 +7,7 @@
 #include "context/AppContext.h"
 #include "printers/FunctionButtons.h"
 #include "printers/MainWindowLogic.h"
+#include "protocol/KeyValueNames.h"
 #include "protocol/KeyValueProtocol.h"
 #include "protocol/PrinterLanguage.h"
 #include "protocol/ProtocolFlavour.h"
@@ -41,10 +42,7 @@ FunctionRunner::FunctionRunner(AppContext& ctx, MainWindowLogic& main) : ctx_(ct
 std::string FunctionRunner::catalogue(const std::string& key) const { return CatalogueList(ctx_.settings, key); }
 std::string FunctionRunner::text(const std::string& key) const { return ctx_.Text(key); }
 
-KeyValueProtocol& FunctionRunner::protocol() {
-    ctx_.keyValue.setKeyAccessMode(ctx_.globals.KeyAccessMode);
-    return ctx_.keyValue;
-}
+KeyValueProtocol& FunctionRunner::protocol() { return ctx_.keyValue; }
 
 int FunctionRunner::send(std::string_view bytes) { return ctx_.printerChannel.ChannelWrite(bytes); }
 
@@ -132,10 +130,10 @@ void FunctionRunner::RunCommandButton(const std::string& button) {
     case FunctionId::StartLearn: startLearn(kv); break;
     case FunctionId::ContinuousLearn: continuousLearn(kv); break;
     case FunctionId::NoPaperLightLearn:
-        if (ctx_.MsgConfirm(text("FormMain_Label_NoPaperLightLearnTip"))) kv.DoCmd("rec_nopaper_learn");
+        if (ctx_.MsgConfirm(text("FormMain_Label_NoPaperLightLearnTip"))) kv.DoCmd(kv::action::RecNopaperLearn);
         break;
     case FunctionId::HavePaperLightLearn:
-        if (ctx_.MsgConfirm(text("FormMain_Label_PaperLightLearnTip"))) kv.DoCmd("rec_paper_learn");
+        if (ctx_.MsgConfirm(text("FormMain_Label_PaperLightLearnTip"))) kv.DoCmd(kv::action::RecPaperLearn);
         break;
     case FunctionId::FrontLearn: frontLearn(kv); break;
     case FunctionId::ModelTest: modelTest(kv); break;
@@ -153,7 +151,7 @@ void FunctionRunner::printConfiguration(KeyValueProtocol& kv) {
         send(kSelfTest);
     } else if (InNameList(def, catalogue("Egret_PrintSelf")) || InNameList(bas, catalogue("Egret_PrintSelf")) ||
                InListNameComma(bas, catalogue("GDS"))) {
-        kv.DoCmd("configguration_page");
+        kv.DoCmd(kv::action::ConfiggurationPage);
     } else if (g.ChannelLanguage == kLangEsc && InNameList(bas, catalogue("Curlew_ParameterSetting"))) {
         send(kEscTestPrintList);
     } else if (g.ChannelLanguage != kLangEsc) {
@@ -170,20 +168,20 @@ void FunctionRunner::startLearn(KeyValueProtocol& kv) {
     static const std::uint8_t kLabel[] = {0x02};
     if (g.ProtocolFlavour != 1) {
         if (InNameList(def, lists::kKeyFlavourList) && g.ProtocolFlavour == 2) {
-            kv.DoCmdBlock("locat_learn", kLabel);
+            kv.DoCmdBlock(kv::action::LocatLearn, kLabel);
         } else {
-            kv.SetVal("media_sensor", "gap");
-            kv.DoCmd("locat_learn");
+            kv.SetVal(kv::value::MediaSensor, "gap");
+            kv.DoCmd(kv::action::LocatLearn);
         }
         return;
     }
     if (InNameList(def, catalogue("Egret_AutoLearn")) || InNameList(bas, catalogue("Egret_AutoLearn")) ||
         InListNameComma(bas, catalogue("GDS")))
-        kv.DoCmd("calibrate_sensor");
+        kv.DoCmd(kv::action::CalibrateSensor);
     else if (InListNameComma(bas, lists::kContinuousPaper2List))
-        kv.DoCmd("locat_learn");
+        kv.DoCmd(kv::action::LocatLearn);
     else if (InListNameComma(bas, lists::kContinuousPaperList))
-        kv.DoCmdBlock("locat_learn", kLabel);
+        kv.DoCmdBlock(kv::action::LocatLearn, kLabel);
     else
         send(kLearn);
 }
@@ -198,9 +196,9 @@ void FunctionRunner::continuousLearn(KeyValueProtocol& kv) {
     auto ask = [&] { return ctx_.MsgConfirm(replaceAll(text("_continueLearnTip"), "{0}", "\r\n")); };
     static const std::uint8_t kContinuous[] = {0x00};
     if (InListNameComma(g.PrtBasName, lists::kContinuousPaperList) || (keyFlavourModel && g.ProtocolFlavour == 2)) {
-        if (ask()) kv.DoCmdBlock("locat_learn", kContinuous);
+        if (ask()) kv.DoCmdBlock(kv::action::LocatLearn, kContinuous);
     } else if (InListNameComma(g.PrtBasName, lists::kContinuousPaper2List)) {
-        if (ask()) kv.DoCmd("locat_learn");
+        if (ask()) kv.DoCmd(kv::action::LocatLearn);
     }
 }
 
@@ -218,25 +216,25 @@ void FunctionRunner::frontLearn(KeyValueProtocol& kv) {
         ctx_.clock.sleepMs(100);
         ctx_.printerChannel.ChannelRead(reply, sizeof reply, &n);
     };
-    if (InNameList(def, lists::kFrontValueList)) kv.GetVal("front_ad");
-    else if (InNameList(def, lists::kFrontSensorList)) kv.DoCmd("front_sns_learn");
+    if (InNameList(def, lists::kFrontValueList)) kv.GetVal(kv::value::FrontAd);
+    else if (InNameList(def, lists::kFrontSensorList)) kv.DoCmd(kv::action::FrontSnsLearn);
     else if (InNameList(bas, lists::kFrontCommandList)) frontCommand();
     else if (InNameList(bas, lists::kFront2List) || InNameList(def, lists::kFront2List)) {
         if (ctx_.printerLibrary &&
             UsbIdOfSelectedPrinter(*ctx_.printerLibrary).find(usbids::kHardwareFamilyPrefix) != std::string::npos)
-            kv.GetVal("front_ad");
+            kv.GetVal(kv::value::FrontAd);
         else
             frontCommand();
-    } else if (InNameList(bas, lists::kFront3List)) kv.GetVal("front_ad");
-    else if (InNameList(bas, lists::kFrontLearnList)) kv.DoCmd("front_learn");
-    else if (InNameList(def, lists::kKeyFlavourList) && g.ProtocolFlavour == 2) kv.DoCmd("front_sns_learn");
-    else kv.GetVal("front_ad");
+    } else if (InNameList(bas, lists::kFront3List)) kv.GetVal(kv::value::FrontAd);
+    else if (InNameList(bas, lists::kFrontLearnList)) kv.DoCmd(kv::action::FrontLearn);
+    else if (InNameList(def, lists::kKeyFlavourList) && g.ProtocolFlavour == 2) kv.DoCmd(kv::action::FrontSnsLearn);
+    else kv.GetVal(kv::value::FrontAd);
     ctx_.MsgInfo(text("Lang_All_00210379_11"));
 }
 
 void FunctionRunner::modelTest(KeyValueProtocol& kv) {
     const AppGlobals& g = ctx_.globals;
-    if (InListNameComma(g.PrtBasName, catalogue("GDS"))) kv.DoCmd("tph_test_page");
+    if (InListNameComma(g.PrtBasName, catalogue("GDS"))) kv.DoCmd(kv::action::TphTestPage);
     else if (g.ChannelLanguage == kLangTspl) send(kDensityTest);
     else if (InListNameComma(g.PrtBasName, catalogue("ModelPrintOtherCMD"))) send(kModuleTestOther);
     else send(kModuleTest);
@@ -249,16 +247,16 @@ void FunctionRunner::factorySetting(KeyValueProtocol& kv) {
     if (!ctx_.MsgConfirm(text("FormMain_Label_MSGRestore"))) return;
     if (g.Permission("0304000001") == 1 || InNameList(def, catalogue("Egret_FactorySetting")) ||
         InNameList(bas, catalogue("Egret_FactorySetting")) || InListNameComma(bas, lists::kFactoryCommandList)) {
-        kv.DoCmd("factory_default");
+        kv.DoCmd(kv::action::FactoryDefault);
     } else if (InListNameComma(bas, catalogue("GDS"))) {
         if (g.ProtocolFlavour == 2) {
-            kv.DoCmd(g.FactoryMode ? "unlock_para" : "factory_default");
-            kv.DoCmd("clr_param_zone");
+            kv.DoCmd(g.FactoryMode ? kv::action::UnlockPara : kv::action::FactoryDefault);
+            kv.DoCmd(kv::action::ClrParamZone);
             const char zone = g.FactoryMode ? '\x00' : '\x01';
             ctx_.printerChannel.LangWrite(std::string_view(&zone, 1));
-            if (g.FactoryMode) kv.DoCmd("reset_printer");
+            if (g.FactoryMode) kv.DoCmd(kv::action::ResetPrinter);
         } else {
-            kv.DoCmd("factory_default");
+            kv.DoCmd(kv::action::FactoryDefault);
         }
     } else if (InListNameComma(bas, catalogue("Curlew_ParameterSetting")) && g.ChannelLanguage == kLangEsc) {
         send(kFactoryCurlew);

@@ -159,13 +159,7 @@ void MainWindowLogic::checkPrinterLibrary() {
 }
 
 void MainWindowLogic::FormDestroy() {
-    // The global objects go in the reverse order of their creation.
-    ctx_.zarvVar.reset();
-    ctx_.globalVar.reset();
-    ctx_.constLang.reset();
-    ctx_.constVar.reset();
-    ctx_.languageLibrary.unload();
-    ctx_.commandLibrary.unload();
+    ctx_.FreeGlobalObjects();
     ctx_.globals.ModelList.clear();
     languages_.clear();
 }
@@ -468,12 +462,12 @@ std::string MainWindowLogic::optionCaption(const std::string& base) const {
 void MainWindowLogic::setToolLanguage(const std::string& name) {
     auto choice = FindLanguageByName(languages_, name);
     std::string id = choice ? choice->id : std::string();
-    if (IoResult r = ctx_.settings.WriteSysPm("SysPm", "ToolLang", id); !r) ctx_.MsgError(r.error);
+    if (IoResult r = ctx_.settings.WriteSysPm(kSysPmSection, kToolLanguageKey, id); !r) ctx_.MsgError(r.error);
     switchLanguageByName(name);
 }
 
 std::optional<std::string> MainWindowLogic::savedToolLanguageName() {
-    if (auto choice = FindLanguageById(languages_, ctx_.settings.ReadSysPm("SysPm", "ToolLang"))) return choice->name;
+    if (auto choice = FindLanguageById(languages_, ctx_.settings.ReadSysPm(kSysPmSection, kToolLanguageKey))) return choice->name;
     return std::nullopt;
 }
 
