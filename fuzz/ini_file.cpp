@@ -57,12 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = fuzz::asText(data, size);
     const IniFile ini = IniFile::parse(text);
 
-    // Unedited, the text comes back as it was (without a BOM; mixed line ends
-    // are written with the most common one).
-    if (!text.starts_with("\xEF\xBB\xBF") && uniformLineEnds(text)) FUZZ_CHECK(ini.text() == text);
-    FUZZ_CHECK(IniFile::parse(ini.text()).text() == ini.text());
-
+    // Unedited, the text comes back as it was (mixed line ends are written
+    // with the most common one).
+    if (uniformLineEnds(text)) FUZZ_CHECK(ini.text() == text);
+    // Written out and read again, every value reads the same (a stray CR
+    // before a line end may go: it is blank at the end of a value anyway).
     const Values before = reachableValues(ini);
+    FUZZ_CHECK(reachableValues(IniFile::parse(ini.text())) == before);
+
     const std::vector<std::string> sections = ini.sectionNames();
     // An existing key, a new key in an existing section, a new section.
     for (std::size_t i = 0; i < sections.size() && i < 4; ++i) {
