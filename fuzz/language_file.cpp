@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constants.settleAtEntry({"zarvo-utility", kSwitches[(choice >> 1) & 3]}, 1033, "Label");
     const std::string language = kLanguages[(choice >> 3) & 7];
     localisation.setLanguage(kFileName, language.empty() ? constants.languageId : language);
-    constants.setLanguage(localisation.languageId());
+    if (localisation.languageId() != constants.languageId) constants.setLanguage(localisation.languageId());
 
     localisation.loadKeyTable();
     const IniFile parsed = IniFile::parse(file);
