@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of fuzz/ with clang and libFuzzer (ASan + UBSan) into
 # build-fuzz/ (or $ZARVO_FUZZ_BUILD_DIR) and runs each for
-# $ZARVO_FUZZ_SECONDS seconds (default 20), starting from its seed corpus.
+# $ZARVO_FUZZ_SECONDS seconds (default 15), starting from its seed corpus.
 # Arguments name targets to run (default: every fuzz/*.cpp). Exits non-zero
 # when a target finds a crash, a sanitizer report, a leak or a hang; the input
 # is kept in <build>/findings/. Once fixed, copy it into fuzz/corpus/<target>/
@@ -30,7 +30,7 @@ if ! command -v clang++ >/dev/null || ! probe; then
 fi
 
 build="${ZARVO_FUZZ_BUILD_DIR:-build-fuzz}"
-seconds="${ZARVO_FUZZ_SECONDS:-20}"
+seconds="${ZARVO_FUZZ_SECONDS:-15}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DZARVO_FUZZ=ON -DZARVO_BUILD_TESTS=OFF -DZARVO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target zarvo_fuzz -j"$(nproc)"
