@@ -7,11 +7,15 @@ namespace zarvo {
 
 namespace {
 constexpr std::size_t npos = static_cast<std::size_t>(-1);
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
 }
 
 IniFile IniFile::parse(std::string_view text) {
     IniFile ini;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (text.substr(0, 3) == kBom) {
+        text.remove_prefix(3);
+        ini.bom_ = true;
+    }
     std::size_t crlf = 0, lf = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -120,7 +124,7 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
 }
 
 std::string IniFile::text() const {
-    std::string out;
+    std::string out(bom_ ? kBom : std::string_view());
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         out += lines_[i];
         if (i + 1 < lines_.size() || endsWithEol_) out += eol_;

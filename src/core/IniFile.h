@@ -19,7 +19,7 @@ namespace zarvo {
 // trimmed, lines starting with ';' are comments, and values get no escape
 // processing (commas and quotes are plain text). A UTF-8 BOM is skipped.
 // Editing replaces or appends single lines and keeps the rest of the file as
-// it was, line endings included.
+// it was, line endings and BOM included.
 class IniFile {
 public:
     IniFile() = default;
@@ -54,6 +54,9 @@ private:
     std::vector<std::string> lines_;
     std::string eol_ = "\r\n";
     bool endsWithEol_ = true;
+    // Written back, so that a first line that itself starts with the BOM's
+    // bytes (a file marked twice) is read the same after every rewrite.
+    bool bom_ = false;
     std::vector<Section> sections_;
 };
 

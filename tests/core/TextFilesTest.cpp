@@ -42,6 +42,21 @@ TEST(IniFile, WriteReplacesOrAppendsAndKeepsTheRest) {
     EXPECT_EQ(ini.text(), "; keep me\r\n[A]\r\nX=10\r\nz=3\r\n\r\n[B]\r\ny=2\r\n[C]\r\nw=4\r\n");
 }
 
+// A file marked twice: the line behind the first mark starts with the second
+// one, so it is no section header, and must not become one when rewritten.
+TEST(IniFile, RewriteKeepsTheByteOrderMark) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string& text : {bom + "[A]\r\nx=1\r\n", bom + bom + "[A]\r\nx=1\r\n"}) {
+        auto ini = IniFile::parse(text);
+        EXPECT_EQ(ini.text(), text);
+        ini.setValue("B", "y", "2");
+        auto again = IniFile::parse(ini.text());
+        EXPECT_EQ(again.text(), ini.text());
+        EXPECT_EQ(again.value("A", "x"), ini.value("A", "x"));
+        EXPECT_EQ(again.value("B", "y"), "2");
+    }
+}
+
 TEST(IniStore, SeesChangesMadeBehindItsBackAndWritesAtomically) {
     test::TestEnv t(false);
     IniStore store;

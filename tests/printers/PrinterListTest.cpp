@@ -5,6 +5,7 @@
 
 #include "context/ProgramEntry.h"
 #include "printers/MainWindowLogic.h"
+#include "printers/PrinterListStore.h"
 #include "support/AppFixture.h"
 #include "support/StartedMainWindow.h"
 
@@ -79,6 +80,39 @@ TEST(PrinterList, OnlyUnusableLinesStillGiveAUsablePrinter) {
     Window w(f);
     EXPECT_EQ(listFile(f), "broken\r\n" + w.ctx.globals.ModelList.front() + "|USB|USB||\r\n");
     EXPECT_EQ(w.logic.entries().size(), 1u);
+}
+
+// Reading drops a UTF-8 BOM at the start of the file. A line that starts with
+// the BOM's bytes and becomes the first line of a rewritten file (blank lines
+// before it are not written back) must still read back whole.
+TEST(PrinterList, LineStartingWithBomBytesSurvivesARewrite) {
+    const std::string bom = "\xEF\xBB\xBF";
+    test::TestEnv t(false);
+    auto reload = [&t] {
+        IniStore ini;
+        PrinterListStore store(t.files(), ini);
+        store.load("Zarvo ZL-420T");
+        return std::make_pair(store.entries(), store.unusableLines());
+    };
+
+    // Rewritten by an edit: the first entry keeps its name.
+    t.write("files/PrinterList.txt", "\r\n" + bom + "odd|USB|USB||\r\nZarvo ZL-420T|USB|USB||\r\n");
+    {
+        IniStore ini;
+        PrinterListStore store(t.files(), ini);
+        ASSERT_TRUE(store.load("Zarvo ZL-420T").ok);
+        ASSERT_TRUE(store.replace(1, {"Zarvo ZL-420T", "USB", "USB", "edited", ""}).ok);
+    }
+    auto [entries, unusable] = reload();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, bom + "odd");
+
+    // Rewritten by the load that adds the default printer: the unusable line stays.
+    t.write("files/PrinterList.txt", "\r\n" + bom + "\r\n");
+    reload();  // adds the default printer and rewrites the file
+    std::tie(entries, unusable) = reload();
+    EXPECT_EQ(entries.size(), 1u);
+    EXPECT_EQ(unusable, 1u);
 }
 
 TEST(PrinterList, DeleteSelectsTheSuccessorAndTheFileReadsBackTheSame) {
