@@ -21,7 +21,7 @@ namespace {
 constexpr std::size_t kMaxInput = 8192;
 constexpr std::array<int, 4> kLanguages{1, 0, 3, 4};
 constexpr std::array<std::uint16_t, 8> kKeys{kv::key::EthIp,   kv::key::BtName, kv::key::ComBaud, kv::key::Density,
-                                             kv::key::TearOff, kv::key::Dpi,    kv::key::Ppl,     0xFFFF};
+                                             kv::key::TearOff, kv::key::BtPwd,  kv::key::Ppl,     0xFFFF};
 // Value sizes of multi-byte keys, 255 the largest a frame can carry.
 constexpr std::array<std::size_t, 8> kSizes{0, 1, 4, 6, 16, 32, 128, 255};
 

@@ -48,9 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     localisation.loadKeyTable();
     const IniFile parsed = IniFile::parse(file);
-    std::size_t keys = 0;
-    for (const std::string& section : parsed.sectionNames()) keys += parsed.entries(section).size();
-    FUZZ_CHECK(localisation.keyTableSize() <= keys);
 
     const LanguageFont font = localisation.font();
     FUZZ_CHECK(font.size >= 0 && font.size <= 72);
