@@ -85,7 +85,9 @@ void textCommand(SimulatedPrinter& printer, std::string_view verb, std::string_v
         value = quotedAt(rest, pos);
     }
     printer.noteCommand("setval " + *name + (value ? "=" + *value : std::string()));
-    if (profile.answersTextCommands && value) profile.settings[*name] = *value;
+    // A new name past the printer's cap is not stored: a later getval of it
+    // goes unanswered, as for any name the printer does not know.
+    if (profile.answersTextCommands && value) printer.storeSetting(*name, *value);
 }
 
 void keyFrame(SimulatedPrinter& printer, bool set, std::string_view frame) {
@@ -101,9 +103,10 @@ void keyFrame(SimulatedPrinter& printer, bool set, std::string_view frame) {
     if (!profile.answersKeyFrames) return;
 
     if (set) {
-        KeySetting& setting = profile.keys[f.key];
-        setting.value = f.value;
-        if (setting.width != 0 && setting.value.size() > setting.width) setting.value.resize(setting.width);
+        KeySetting* setting = printer.storeKey(f.key);
+        if (!setting) return;  // a new key past the cap: it stays unknown
+        setting->value = f.value;
+        if (setting->width != 0 && setting->value.size() > setting->width) setting->value.resize(setting->width);
         return;
     }
     auto it = profile.keys.find(f.key);

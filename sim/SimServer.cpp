@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -126,7 +127,7 @@ std::string SimServer::openPty(std::shared_ptr<SimulatedPrinter> printer, std::s
     return name;
 }
 
-void SimServer::serveInput(Endpoint& e, std::vector<Endpoint>& added) {
+void SimServer::serveInput(Endpoint& e, std::vector<Endpoint>& added, std::size_t budget) {
     if (e.kind == Endpoint::Kind::Listener) {
         int c = ::accept4(e.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (c < 0) return;
@@ -139,7 +140,7 @@ void SimServer::serveInput(Endpoint& e, std::vector<Endpoint>& added) {
             for (auto& other : *list) {
                 if (other.fd < 0 || other.kind != Endpoint::Kind::Client || other.printer != e.printer) continue;
                 std::vector<Endpoint> none;
-                serveInput(other, none);
+                serveInput(other, none, SIZE_MAX);
                 closeEndpoint(other);
             }
         }
@@ -149,13 +150,23 @@ void SimServer::serveInput(Endpoint& e, std::vector<Endpoint>& added) {
         return;
     }
     std::uint8_t buf[4096];
-    for (;;) {
-        ssize_t n = ::read(e.fd, buf, sizeof buf);
+    // What is left after the budget is read in the next round (poll reports
+    // it again), after the other connections had their turn.
+    while (budget > 0) {
+        ssize_t n = ::read(e.fd, buf, std::min(sizeof buf, budget));
         if (n > 0) {
+            budget -= static_cast<std::size_t>(n);
             logTraffic(e, "<", buf, static_cast<std::size_t>(n));
             if (!e.printer->receive(buf, static_cast<std::size_t>(n)) || e.printer->dropped()) {
                 if (e.kind == Endpoint::Kind::Client) closeEndpoint(e);
                 else e.printer->connect();  // a serial line has no connection to drop
+                return;
+            }
+            if (e.kind == Endpoint::Kind::Client && e.printer->bytesWithoutLineEnd() > kMaxLineWithoutEnd) {
+                // The printer holds no more for it, but a host that never
+                // ends its line is broken or hostile: it loses the connection.
+                if (log_) log_(e.name + " dropped: no line end in " + std::to_string(kMaxLineWithoutEnd) + " bytes");
+                closeEndpoint(e);
                 return;
             }
             continue;

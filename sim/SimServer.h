@@ -14,8 +14,16 @@ namespace zarvo::sim {
 // addresses and pseudo-terminals standing in for serial ports. One thread
 // runs run(); answers are sent when the printer's clock says they are ready,
 // so a reply delay is a real delay here.
+//
+// A TCP client whose text runs past kMaxLineWithoutEnd bytes without a line
+// end (SimulatedPrinter::bytesWithoutLineEnd) is disconnected. Each round
+// reads at most kReadBudget bytes from one connection, so a client that
+// streams without pause does not keep the others waiting.
 class SimServer {
 public:
+    static constexpr std::size_t kMaxLineWithoutEnd = 64 * 1024;
+    static constexpr std::size_t kReadBudget = 64 * 1024;
+
     SimServer() = default;
     ~SimServer();
     SimServer(const SimServer&) = delete;
@@ -32,7 +40,9 @@ public:
     // for what a host wrote, "<where> > N bytes: …" for what the printer
     // answered (printable bytes as they are, others escaped, long pieces
     // cut), and "<where> connected" / "<where> closed" for TCP connections;
-    // <where> is "tcp ADDRESS:PORT" or "serial PATH". Called from run()'s
+    // <where> is "tcp ADDRESS:PORT" or "serial PATH"; a client dropped for
+    // an endless line gets "<where> dropped: no line end in N bytes" before
+    // its "closed". Called from run()'s
     // thread; it must not wait for its output. Unset (the default): no log.
     void setLog(std::function<void(std::string)> log) { log_ = std::move(log); }
 
@@ -48,7 +58,8 @@ private:
         std::shared_ptr<SimulatedPrinter> printer;
         std::string name;  // "tcp ADDRESS:PORT" / "serial PATH", for the log
     };
-    void serveInput(Endpoint& e, std::vector<Endpoint>& added);
+    // Reads up to `budget` bytes (a listener: accepts a connection).
+    void serveInput(Endpoint& e, std::vector<Endpoint>& added, std::size_t budget = kReadBudget);
     bool flushOutput(Endpoint& e);
     void closeEndpoint(Endpoint& e);
     void logTraffic(const Endpoint& e, const char* direction, const std::uint8_t* bytes, std::size_t size);

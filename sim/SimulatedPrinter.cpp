@@ -15,6 +15,14 @@ constexpr std::size_t kMaxHeldInput = 1024 * 1024;
 
 bool printable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
+std::size_t weighText(const std::string& s) { return s.size(); }
+std::size_t weighAction(const ReceivedAction& a) {
+    std::size_t n = a.name.size() + a.data.size();
+    for (const auto& argument : a.arguments) n += argument.size();
+    return n;
+}
+std::size_t weighKeyFrame(const ReceivedKeyFrame& f) { return 6 + f.value.size(); }
+
 std::string describeAction(const ReceivedAction& a) {
     std::string entry = "do " + a.name;
     for (const auto& argument : a.arguments) entry += " " + argument;
@@ -41,7 +49,13 @@ CommandHandler::ClaimStep CommandHandler::takeClaimed(SimulatedPrinter&, std::st
 void CommandHandler::claimAbandoned(SimulatedPrinter&) {}
 
 SimulatedPrinter::SimulatedPrinter(PrinterProfile profile, Clock* clock)
-    : profile_(std::move(profile)), factory_(profile_), clock_(clock) {
+    : profile_(std::move(profile)),
+      factory_(profile_),
+      clock_(clock),
+      log_(kJournalEntries, kJournalBytes, weighText),
+      actions_(kJournalEntries, kJournalBytes, weighAction),
+      keyFrames_(kJournalEntries, kJournalBytes, weighKeyFrame),
+      lines_(kJournalEntries, kJournalBytes, weighText) {
     for (auto& h : BuiltInHandlers()) handlers_.push_back(std::move(h));
 }
 
@@ -63,12 +77,55 @@ bool SimulatedPrinter::claimActive() const {
 void SimulatedPrinter::connect() {
     std::lock_guard lock(mutex_);
     if (claimant_) endClaim(true);
-    input_.clear();
-    output_.clear();
+    clearInput();
+    clearOutput();
     receivedThisConnection_ = 0;
+    bytesWithoutLineEnd_ = 0;
     dropped_ = false;
-    openActionLog_.reset();
+    actionOpen_ = false;
     ++connections_;
+}
+
+std::size_t SimulatedPrinter::bytesWithoutLineEnd() const {
+    std::lock_guard lock(mutex_);
+    if (claimant_) return bytesWithoutLineEnd_;  // claimed bytes are no line
+    // Held bytes with an LF among them wait for something other than a line end.
+    const std::string_view in = held();
+    return bytesWithoutLineEnd_ + (in.find('\n') == std::string_view::npos ? in.size() : 0);
+}
+
+SimulatedPrinter::Usage SimulatedPrinter::usage() const {
+    std::lock_guard lock(mutex_);
+    Usage u;
+    u.trafficBytes = traffic_.size();
+    u.trafficDropped = traffic_.droppedBytes();
+    u.journalEntries = log_.size();
+    u.journalBytes = log_.bytes() + actions_.bytes() + keyFrames_.bytes() + lines_.bytes();
+    u.journalDropped = log_.dropped();
+    u.unknownBytes = unknown_.size();
+    u.unknownDropped = unknown_.dropped();
+    u.settingNames = profile_.settings.size();
+    u.keyNumbers = profile_.keys.size();
+    u.refusedNames = refusedNames_;
+    u.heldInput = held().size();
+    u.queuedReplyBytes = queuedReplyBytes_;
+    u.droppedReplies = droppedReplies_;
+    return u;
+}
+
+void SimulatedPrinter::consumeInput(std::size_t n) {
+    inputStart_ = std::min(inputStart_ + n, input_.size());
+    if (inputStart_ == input_.size()) clearInput();
+}
+
+void SimulatedPrinter::clearInput() {
+    input_.clear();
+    inputStart_ = 0;
+}
+
+void SimulatedPrinter::clearOutput() {
+    output_.clear();
+    queuedReplyBytes_ = 0;
 }
 
 bool SimulatedPrinter::dropped() const {
@@ -97,56 +154,60 @@ bool SimulatedPrinter::receive(const std::uint8_t* data, std::size_t size) {
     receivedThisConnection_ += take;
     input_.append(reinterpret_cast<const char*>(data), take);
     parse();
+    // Consumed bytes are skipped while parsing and erased once per write.
+    input_.erase(0, inputStart_);
+    inputStart_ = 0;
     if (faults_.dropAfterBytes && receivedThisConnection_ >= *faults_.dropAfterBytes) {
         dropped_ = true;
-        output_.clear();
-        input_.clear();
+        clearOutput();
+        clearInput();
     }
     return take == size;
 }
 
 void SimulatedPrinter::parse() {
-    while (!input_.empty()) {
+    while (!held().empty()) {
         if (claimant_) {
             if (!feedClaim()) return;
             continue;
         }
         auto outcome = CommandHandler::Outcome::NotMine;
         for (auto& h : handlers_) {
-            const auto m = h->handle(*this, input_);
+            const auto m = h->handle(*this, held());
             outcome = m.outcome;
             // NeedMore: the input may still become this handler's command,
             // so the handlers after it are not asked yet.
             if (outcome == CommandHandler::Outcome::NeedMore) break;
             if (outcome != CommandHandler::Outcome::Handled) continue;
-            input_.erase(0, std::clamp<std::size_t>(m.consumed, 1, input_.size()));
+            consumeInput(std::clamp<std::size_t>(m.consumed, 1, held().size()));
+            bytesWithoutLineEnd_ = 0;  // a command, however it ended
             if (m.claim == CommandHandler::Claim::UntilDone ||
                 (m.claim == CommandHandler::Claim::Count && m.claimBytes > 0)) {
                 claimant_ = h;
                 if (m.claim == CommandHandler::Claim::Count) claimLeft_ = m.claimBytes;
-                openActionLog_.reset();  // claimed bytes are no action's data
+                actionOpen_ = false;  // claimed bytes are no action's data
             }
             break;
         }
         if (outcome == CommandHandler::Outcome::Handled) continue;
-        if (outcome == CommandHandler::Outcome::NeedMore && input_.size() < kMaxHeldInput) return;
+        if (outcome == CommandHandler::Outcome::NeedMore && held().size() < kMaxHeldInput) return;
         if (!consumeUnclaimed()) return;
     }
 }
 
 bool SimulatedPrinter::feedClaim() {
-    std::string_view offer(input_);
+    std::string_view offer = held();
     if (claimLeft_) offer = offer.substr(0, *claimLeft_);
     const auto step = claimant_->takeClaimed(*this, offer);
     const std::size_t taken = std::min(step.taken, offer.size());
-    input_.erase(0, taken);
+    consumeInput(taken);
     if (claimLeft_) *claimLeft_ -= taken;
     if (step.done || (claimLeft_ && *claimLeft_ == 0)) {
         endClaim(false);
         return true;
     }
     if (taken > 0) return true;
-    if (input_.size() < kMaxHeldInput) return false;
+    if (held().size() < kMaxHeldInput) return false;
     endClaim(true);  // the handler waits for ever: what is held goes to the handlers as commands
     return true;
 }
@@ -159,33 +220,48 @@ void SimulatedPrinter::endClaim(bool abandoned) {
 }
 
 bool SimulatedPrinter::consumeUnclaimed() {
-    if (printable(static_cast<unsigned char>(input_[0]))) {
-        const auto lf = input_.find('\n');
-        if (lf == std::string::npos) {
-            if (input_.size() <= kMaxLine) return false;
-            noteUnknown(input_);
-            input_.clear();
+    const std::string_view in = held();
+    if (printable(static_cast<unsigned char>(in[0]))) {
+        const auto lf = in.find('\n');
+        if (lf == std::string_view::npos) {
+            if (in.size() <= kMaxLine) return false;
+            bytesWithoutLineEnd_ += in.size();
+            noteUnknown(in);
+            clearInput();
             return true;
         }
-        std::string line = input_.substr(0, lf);
+        std::string line(in.substr(0, lf));
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        input_.erase(0, lf + 1);
+        consumeInput(lf + 1);
+        bytesWithoutLineEnd_ = 0;
         handleLine(line);
         return true;
     }
     // A lone control byte: the data of the action just received, or noise.
-    if (openActionLog_ && !actions_.empty()) {
-        actions_.back().data += input_[0];
-        log_[*openActionLog_] = describeAction(actions_.back());
+    const char c = in[0];
+    consumeInput(1);
+    ++bytesWithoutLineEnd_;
+    if (actionOpen_ && !actions_.empty() && actions_.back().data.size() < kMaxActionData) {
+        const bool first = actions_.back().data.empty();
+        actions_.changeBack([c](ReceivedAction& a) { a.data += c; });
+        // The log line as describeAction() writes it, extended by one byte.
+        log_.changeBack([&](std::string& entry) {
+            if (first) {
+                entry += " [";
+            } else {
+                entry.pop_back();  // the closing bracket
+                entry += ' ';
+            }
+            entry += HexBytes(std::string_view(&c, 1)) + "]";
+        });
     } else {
-        noteUnknown(std::string_view(input_).substr(0, 1));
+        noteUnknown(std::string_view(&c, 1));
     }
-    input_.erase(0, 1);
     return true;
 }
 
 void SimulatedPrinter::handleLine(std::string_view line) {
-    lines_.emplace_back(line);
+    lines_.push(std::string(line));
     noteCommand("line " + std::string(line));
     if (line == "ZZZGETVERSION") {
         reply(profile_.versionAnswer);
@@ -201,12 +277,21 @@ void SimulatedPrinter::handleLine(std::string_view line) {
 // --- answers ----------------------------------------------------------------------------
 
 void SimulatedPrinter::push(std::string bytes, std::int64_t readyAtMs, bool gap) {
+    queuedReplyBytes_ += bytes.size();
     output_.push_back({readyAtMs, std::move(bytes), gap});
+}
+
+bool SimulatedPrinter::roomForReply(std::size_t bytes, std::size_t pieces) {
+    if (queuedReplyBytes_ + bytes <= kMaxQueuedReplyBytes && output_.size() + pieces <= kMaxQueuedReplyPieces)
+        return true;
+    ++droppedReplies_;  // nobody reads the answers: a printer's buffer is full too
+    return false;
 }
 
 void SimulatedPrinter::reply(std::string_view bytes) {
     std::lock_guard lock(mutex_);
     if (faults_.silent || dropped_ || bytes.empty()) return;
+    if (!roomForReply(bytes.size() + faults_.oversizeReplyBy, 1)) return;
     std::string out(bytes);
     out.append(faults_.oversizeReplyBy, '#');
     push(std::move(out), nowMs() + faults_.replyDelayMs);
@@ -220,6 +305,8 @@ void SimulatedPrinter::replyInPieces(std::string_view bytes) {
         reply(bytes);
         return;
     }
+    if (!roomForReply(bytes.size() + faults_.oversizeReplyBy, 2 + static_cast<std::size_t>(faults_.blockGapReads)))
+        return;
     const std::int64_t at = nowMs() + faults_.replyDelayMs;
     push(std::string(bytes.substr(0, first)), at);
     for (int i = 0; i < faults_.blockGapReads; ++i) push({}, at, true);
@@ -230,13 +317,14 @@ void SimulatedPrinter::replyInPieces(std::string_view bytes) {
 
 void SimulatedPrinter::sendLater(std::string_view bytes, int delayMs) {
     std::lock_guard lock(mutex_);
-    if (dropped_ || bytes.empty()) return;
+    if (dropped_ || bytes.empty() || !roomForReply(bytes.size(), 1)) return;
     push(std::string(bytes), nowMs() + delayMs);
 }
 
 void SimulatedPrinter::queueReply(std::string bytes) {
     std::lock_guard lock(mutex_);
     const bool gap = bytes.empty();
+    if (!roomForReply(bytes.size(), 1)) return;
     push(std::move(bytes), nowMs(), gap);
 }
 
@@ -245,6 +333,32 @@ void SimulatedPrinter::restoreFactorySettings() {
     profile_.settings = factory_.settings;
     profile_.keys = factory_.keys;
     profile_.parameterBlock = factory_.parameterBlock;
+}
+
+bool SimulatedPrinter::storeSetting(const std::string& name, std::string value) {
+    std::lock_guard lock(mutex_);
+    auto& settings = profile_.settings;
+    if (auto it = settings.find(name); it != settings.end()) {
+        it->second = std::move(value);
+        return true;
+    }
+    if (settings.size() >= kMaxSettingNames) {
+        ++refusedNames_;
+        return false;
+    }
+    settings.emplace(name, std::move(value));
+    return true;
+}
+
+KeySetting* SimulatedPrinter::storeKey(std::uint16_t key) {
+    std::lock_guard lock(mutex_);
+    auto& keys = profile_.keys;
+    if (auto it = keys.find(key); it != keys.end()) return &it->second;
+    if (keys.size() >= kMaxSettingNames) {
+        ++refusedNames_;
+        return nullptr;
+    }
+    return &keys[key];
 }
 
 std::size_t SimulatedPrinter::takeOutput(std::uint8_t* buffer, std::size_t max) {
@@ -261,6 +375,7 @@ std::size_t SimulatedPrinter::takeOutput(std::uint8_t* buffer, std::size_t max) 
         std::size_t n = std::min(max - done, front.bytes.size());
         std::memcpy(buffer + done, front.bytes.data(), n);
         done += n;
+        queuedReplyBytes_ -= n;
         front.bytes.erase(0, n);
         if (front.bytes.empty()) output_.pop_front();
     }
@@ -276,6 +391,7 @@ std::string SimulatedPrinter::takeReply(std::size_t max) {
         return {};
     }
     std::string out = front.bytes.substr(0, max);
+    queuedReplyBytes_ -= out.size();
     front.bytes.erase(0, out.size());
     if (front.bytes.empty()) output_.pop_front();
     return out;
@@ -291,7 +407,7 @@ std::string SimulatedPrinter::onBytes(std::string_view bytes) {
     receive(bytes);
     std::string out;
     for (auto& piece : output_) out += piece.bytes;
-    output_.clear();
+    clearOutput();
     return out;
 }
 
@@ -306,23 +422,23 @@ std::optional<std::int64_t> SimulatedPrinter::msUntilNextOutput() const {
 void SimulatedPrinter::noteAction(ReceivedAction action) {
     std::lock_guard lock(mutex_);
     std::string entry = describeAction(action);
-    actions_.push_back(std::move(action));
+    actions_.push(std::move(action));
     noteCommand(std::move(entry));
-    openActionLog_ = log_.size() - 1;
+    actionOpen_ = true;
 }
 
 void SimulatedPrinter::noteKeyFrame(ReceivedKeyFrame frame) {
     std::lock_guard lock(mutex_);
     std::string entry = frame.set ? "setkey " + std::to_string(frame.key) + "=[" + HexBytes(frame.value) + "]"
                                   : "getkey " + std::to_string(frame.key) + "/" + std::to_string(frame.size);
-    keyFrames_.push_back(std::move(frame));
+    keyFrames_.push(std::move(frame));
     noteCommand(std::move(entry));
 }
 
 void SimulatedPrinter::noteCommand(std::string description) {
     std::lock_guard lock(mutex_);
-    log_.push_back(std::move(description));
-    openActionLog_.reset();
+    log_.push(std::move(description));
+    actionOpen_ = false;
     lastLogIsUnknown_ = false;
 }
 
@@ -330,15 +446,31 @@ void SimulatedPrinter::noteUnknown(std::string_view bytes) {
     std::lock_guard lock(mutex_);
     if (bytes.empty()) return;
     unknown_.append(bytes);
-    openActionLog_.reset();
-    if (lastLogIsUnknown_ && !log_.empty()) {
-        std::string& entry = log_.back();
-        entry.pop_back();  // the closing bracket
-        entry += " " + HexBytes(bytes) + "]";
-    } else {
-        log_.push_back("unknown [" + HexBytes(bytes) + "]");
+    actionOpen_ = false;
+    if (!lastLogIsUnknown_ || log_.empty()) {
+        log_.push("unknown []");
         lastLogIsUnknown_ = true;
+        unknownRunShown_ = unknownRunMore_ = 0;
+        unknownRunText_ = log_.back().size();
     }
+    // A run is one line: its first kUnknownRunShown bytes in hexadecimal,
+    // then how many more there were.
+    const std::size_t shown = std::min(bytes.size(), kUnknownRunShown - unknownRunShown_);
+    const std::size_t more = bytes.size() - shown;
+    log_.changeBack([&](std::string& entry) {
+        if (shown > 0) {  // nothing is counted after "]" yet
+            entry.pop_back();  // the closing bracket
+            if (unknownRunShown_ > 0) entry += ' ';
+            entry += HexBytes(bytes.substr(0, shown)) + "]";
+            unknownRunText_ = entry.size();
+        }
+        if (more > 0) {
+            unknownRunMore_ += more;
+            entry.resize(unknownRunText_);
+            entry += " +" + std::to_string(unknownRunMore_) + " bytes";
+        }
+    });
+    unknownRunShown_ += shown;
 }
 
 void SimulatedPrinter::noteBlockRead() {
@@ -353,23 +485,23 @@ void SimulatedPrinter::noteBlockWrite(bool accepted) {
 
 std::vector<std::string> SimulatedPrinter::commandLog() const {
     std::lock_guard lock(mutex_);
-    return log_;
+    return log_.toVector();
 }
 std::vector<ReceivedAction> SimulatedPrinter::actions() const {
     std::lock_guard lock(mutex_);
-    return actions_;
+    return actions_.toVector();
 }
 std::vector<ReceivedKeyFrame> SimulatedPrinter::keyFrames() const {
     std::lock_guard lock(mutex_);
-    return keyFrames_;
+    return keyFrames_.toVector();
 }
 std::vector<std::string> SimulatedPrinter::lines() const {
     std::lock_guard lock(mutex_);
-    return lines_;
+    return lines_.toVector();
 }
 std::string SimulatedPrinter::unknownBytes() const {
     std::lock_guard lock(mutex_);
-    return unknown_;
+    return unknown_.str();
 }
 int SimulatedPrinter::blockReads() const {
     std::lock_guard lock(mutex_);

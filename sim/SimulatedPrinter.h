@@ -12,6 +12,7 @@
 #include "core/Clock.h"
 #include "sim/FaultPlan.h"
 #include "sim/PrinterProfile.h"
+#include "sim/Recent.h"
 #include "sim/TrafficRecorder.h"
 
 namespace zarvo::sim {
@@ -108,8 +109,45 @@ enum class HandlerOrder {
 //
 // Thread-safe; writes are answered synchronously, so in-process tests are
 // exact and instant.
+//
+// What it keeps is bounded, so that a host sending garbage without end (a
+// fuzzer, a broken client) costs a fixed amount of memory: the traffic keeps
+// its last TrafficRecorder::kDefaultCapacity bytes, each journal list its
+// last kJournalEntries entries and kJournalBytes bytes, the unknown bytes
+// their last kUnknownBytes, the answers nobody has read kMaxQueuedReplyBytes,
+// and setval / setkey store at most kMaxSettingNames distinct names (and as
+// many key numbers). What is pushed out or refused is counted (usage()).
 class SimulatedPrinter {
 public:
+    static constexpr std::size_t kJournalEntries = 10000;
+    static constexpr std::size_t kJournalBytes = 1024 * 1024;
+    static constexpr std::size_t kUnknownBytes = 64 * 1024;
+    // Bytes one "unknown [...]" journal line shows; the rest of the run is
+    // counted on the line (" +N bytes").
+    static constexpr std::size_t kUnknownRunShown = 4096;
+    // Data bytes an action takes after it; later control bytes are unknown.
+    static constexpr std::size_t kMaxActionData = 256;
+    static constexpr std::size_t kMaxSettingNames = 1024;
+    static constexpr std::size_t kMaxQueuedReplyBytes = 1024 * 1024;
+    static constexpr std::size_t kMaxQueuedReplyPieces = 16384;
+
+    // How much the printer holds now, and what its bounds made it drop.
+    struct Usage {
+        std::size_t trafficBytes = 0;     // traffic kept
+        std::size_t trafficDropped = 0;   // traffic bytes pushed out
+        std::size_t journalEntries = 0;   // command-log lines kept
+        std::size_t journalBytes = 0;     // text and data kept by all journal lists
+        std::size_t journalDropped = 0;   // command-log lines pushed out
+        std::size_t unknownBytes = 0;     // unknown bytes kept
+        std::size_t unknownDropped = 0;   // unknown bytes pushed out
+        std::size_t settingNames = 0;     // named settings stored
+        std::size_t keyNumbers = 0;       // numbered keys stored
+        std::size_t refusedNames = 0;     // setval / setkey of a new name past the cap
+        std::size_t heldInput = 0;        // received bytes waiting to become a command
+        std::size_t queuedReplyBytes = 0; // answer bytes not read yet
+        std::size_t droppedReplies = 0;   // answers that found the queue full
+    };
+
     // `clock` times delayed answers (ManualClock in tests); null: answers are
     // always ready at once.
     explicit SimulatedPrinter(PrinterProfile profile = {}, Clock* clock = nullptr);
@@ -141,6 +179,15 @@ public:
     // nullopt when nothing is queued.
     std::optional<std::int64_t> msUntilNextOutput() const;
     std::size_t connections() const;
+    // How far the input has run without a line end: bytes received since the
+    // last LF, or since the last command a handler took, that were no
+    // command (text waiting for its LF, overlong lines given up on, stray
+    // bytes). Bytes a handler claims are not counted, nor binary commands
+    // (key-number frames, the parameter block), which are commands. A host
+    // sending text that never ends makes this grow without limit, while
+    // what the printer holds stays bounded; SimServer drops such a client.
+    std::size_t bytesWithoutLineEnd() const;
+    Usage usage() const;
 
     // ---- reading one answer piece at a time (protocol tests) ---------------------
     // What one read of up to `max` bytes brings: bytes of the front piece only
@@ -166,6 +213,12 @@ public:
     void queueReply(std::string bytes);
     // Settings, keys and parameter block back to what the printer was built with.
     void restoreFactorySettings();
+    // setval: stores a named setting; false (and counted) when the name is
+    // new and kMaxSettingNames are stored already.
+    bool storeSetting(const std::string& name, std::string value);
+    // setkey: the numbered key to write, added when new; null (and counted)
+    // when new and kMaxSettingNames keys are stored already.
+    KeySetting* storeKey(std::uint16_t key);
 
     // ---- journal: what the printer understood, in order -----------------------------
     // Handlers note here what they received.
@@ -176,21 +229,22 @@ public:
     void noteBlockRead();
     void noteBlockWrite(bool accepted);
 
-    // Every byte received, in order.
+    // Every byte received, in order (the most recent bytes: see TrafficRecorder).
     std::string received() const { return traffic_.received(); }
-    // One line per command, in the order received:
+    // One line per command, in the order received (the last kJournalEntries):
     //   "line SELFTEST"                  raw text line (without its CR LF)
     //   "raw 1D 28 41 02 00 00 01"       raw command bytes
     //   "do locat_learn [02]"            action, its arguments, the data bytes in brackets
     //   "getval density", "setval density=9"
     //   "getkey 203/1", "setkey 203=[08]"   (key/size, value bytes)
     //   "block-read", "block-write", "block-write rejected", "language-query"
-    //   "unknown [01 02]"                bytes nobody claimed (a run is one line)
+    //   "unknown [01 02]"                bytes nobody claimed (a run is one line;
+    //                                    past kUnknownRunShown bytes "unknown [...] +N bytes")
     std::vector<std::string> commandLog() const;
     std::vector<ReceivedAction> actions() const;
     std::vector<ReceivedKeyFrame> keyFrames() const;
     std::vector<std::string> lines() const;  // raw text lines, without CR LF
-    std::string unknownBytes() const;        // bytes no command claimed
+    std::string unknownBytes() const;        // bytes no command claimed (the last kUnknownBytes)
     int blockReads() const;
     int blockWrites() const;          // accepted block writes
     int rejectedBlockWrites() const;  // blocks whose sum was wrong
@@ -203,6 +257,13 @@ public:
 
 private:
     std::int64_t nowMs() const { return clock_ ? clock_->monotonicMs() : 0; }
+    // Received bytes not consumed yet.
+    std::string_view held() const { return std::string_view(input_).substr(inputStart_); }
+    void consumeInput(std::size_t n);
+    void clearInput();
+    void clearOutput();
+    // True when an answer of `bytes` in `pieces` fits in the queue; counts it when not.
+    bool roomForReply(std::size_t bytes, std::size_t pieces);
     void parse();
     // Offers input to the active claim; false when it waits for more bytes.
     bool feedClaim();
@@ -228,18 +289,28 @@ private:
     std::shared_ptr<CommandHandler> claimant_;               // the handler whose claim holds the input
     std::optional<std::size_t> claimLeft_;                   // bytes left of a Count claim
     std::string input_;
+    std::size_t inputStart_ = 0;  // input_ before this was consumed (compacted after each write)
+    std::size_t bytesWithoutLineEnd_ = 0;
     std::deque<Pending> output_;
+    std::size_t queuedReplyBytes_ = 0;
+    std::size_t droppedReplies_ = 0;
+    std::size_t refusedNames_ = 0;
     std::size_t receivedThisConnection_ = 0;
     std::size_t connections_ = 0;
     bool dropped_ = false;
 
-    std::vector<std::string> log_;
-    std::vector<ReceivedAction> actions_;
-    std::optional<std::size_t> openActionLog_;  // log line of the action that takes following data bytes
+    RecentList<std::string> log_;
+    RecentList<ReceivedAction> actions_;
+    bool actionOpen_ = false;  // the newest log line and action take the control bytes that follow
+    // The newest log line is an "unknown [...]" run: the bytes it shows, the
+    // length of its text up to "]", the bytes counted after that.
     bool lastLogIsUnknown_ = false;
-    std::vector<ReceivedKeyFrame> keyFrames_;
-    std::vector<std::string> lines_;
-    std::string unknown_;
+    std::size_t unknownRunShown_ = 0;
+    std::size_t unknownRunText_ = 0;
+    std::size_t unknownRunMore_ = 0;
+    RecentList<ReceivedKeyFrame> keyFrames_;
+    RecentList<std::string> lines_;
+    RecentBytes unknown_{kUnknownBytes};
     int blockReads_ = 0;
     int blockWrites_ = 0;
     int rejectedBlockWrites_ = 0;

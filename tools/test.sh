@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-bash tools/build.sh "$@"
+ZARVO_BUILD_TARGETS= bash tools/build.sh "$@"   # everything: tests and benchmarks too
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "${ZARVO_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)"
