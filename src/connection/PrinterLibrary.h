@@ -26,6 +26,7 @@ constexpr int kInvalidArgument = 10;   // null buffer, reserved argument not 0
 constexpr int kNoDevice = 11;          // no such port, no USB printer attached
 constexpr int kUnsupported = 12;       // call not offered by this library kind
 constexpr int kNoLibrary = 13;         // no printer library installed in the channel
+constexpr int kNotADevice = 14;        // the port's path is no device (e.g. a regular file); it is not written
 }  // namespace prt
 
 // True for the results an open treats as success (0 and 5).
