@@ -43,7 +43,8 @@ public:
 // maps COMn to a device path; a serial device seen for the first time gets the
 // lowest free COMn (n from 1) and keeps it, present or not, like the names a
 // desktop system keeps for its ports. Section [LPT] may map LPTn to a device;
-// unmapped LPTn is /dev/lp(n-1). Thread-safe.
+// unmapped LPTn is /dev/lp(n-1). A mapped path is only a name: whoever opens
+// it must check that it is a character device. Thread-safe.
 class PortAliasFile : public PortAliases {
 public:
     using Detector = std::function<std::vector<std::string>()>;

@@ -25,6 +25,7 @@ constexpr int kTimeout = 9;            // connect or write made no progress in t
 constexpr int kInvalidArgument = 10;   // null buffer, reserved argument not 0
 constexpr int kNoDevice = 11;          // no such port, no USB printer attached
 constexpr int kNoLibrary = 13;         // no printer library installed in the channel
+constexpr int kNotADevice = 14;        // the port's path is no device (e.g. a regular file); it is not written
 }  // namespace prt
 
 // True for the results an open treats as success (0 and 5).

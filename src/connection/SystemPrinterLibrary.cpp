@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -334,6 +335,14 @@ int SystemTransportFactory::open(const PortSetting& port, std::unique_ptr<Transp
             if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EINVAL))
                 fd = ::open(device->c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0) return errno == ENOENT || errno == ENXIO || errno == ENODEV ? prt::kNoDevice : prt::kOpenFailed;
+            // A mapped path may name anything; printing into a regular file
+            // would overwrite it. Checked on the opened file, so a path
+            // swapped after a check cannot slip through.
+            struct stat st {};
+            if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+                ::close(fd);
+                return prt::kNotADevice;
+            }
             *out = std::make_unique<FdTransport>(fd, false, timings_.writeTimeoutMs);
             return prt::kOk;
         }

@@ -1,10 +1,13 @@
 #include "printers/MainWindowLogic.h"
 
+#include <algorithm>
+
 #include "catalogue/ModelCatalogue.h"
 #include "editions/EditionCatalogue.h"
 #include "catalogue/ModelLists.h"
 #include "catalogue/UsbVariantFamilies.h"
 #include "connection/PortDiscovery.h"
+#include "connection/PortSetting.h"
 #include "context/AppContext.h"
 #include "core/Localisation.h"
 #include "catalogue/Permissions.h"
@@ -25,7 +28,7 @@ constexpr const char* kLibraryModel = "Kittiwake";
 }  // namespace
 
 MainWindowLogic::MainWindowLogic(AppContext& ctx, MainWindowView& view)
-    : ctx_(ctx), view_(view), store_(ctx.env.filesDir(), ctx.iniStore) {}
+    : ctx_(ctx), view_(view), store_(ctx.env.filesDir(), ctx.iniStore, ctx.clock) {}
 
 // ---- life cycle -----------------------------------------------------------------
 
@@ -214,13 +217,24 @@ int MainWindowLogic::firstColumnWidth() const { return ctx_.IsRealTestMode() ? 3
 
 void MainWindowLogic::LoadPrinterList() {
     store_.ensureSelectionFile();
-    if (IoResult r = store_.load(defaultModel()); !r) reportFailure(r);
+    if (ListResult r = store_.load(defaultModel()); !r) {
+        if (r.problem == ListResult::Problem::NotRead)
+            ctx_.MsgError(ctx_.Text("FormMain_Label_MSGListNotRead") + " " +
+                          ctx_.Text("FormMain_Label_MSGListDefaultInMemory") + "\n" + r.detail);
+        else
+            reportFailure(r);
+    }
     const std::size_t count = store_.entries().size();
     view_.refreshPrinterList(!firstLoadDone_);
     selected_.reset();
     if (remembered_ < count) selected_ = remembered_;
     if (!firstLoadDone_) {
         firstLoadDone_ = true;
+        // Lines that are not printers are kept in the file but not shown; say
+        // so once, so the user knows the file needs a look.
+        if (std::size_t unusable = store_.unusableLines(); unusable > 0)
+            ctx_.MsgInfo(replaceAll(ctx_.Text("FormMain_Label_MSGListUnusableLines"), "{0}", std::to_string(unusable)) +
+                         "\n" + store_.listFile().string());
         std::string stored = trim(store_.storedIndexText());
         if (stored.empty()) {
             if (count > 0) selected_ = 0;
@@ -316,58 +330,107 @@ std::optional<UsbModelMatch> MainWindowLogic::identifyUsb(const std::string& nam
     return UsbModelMatch{id.variantName, id.identifierText};
 }
 
-void MainWindowLogic::reportFailure(const IoResult& r) {
-    ctx_.MsgError(ctx_.Text("FormMain_Label_MSGListNotSaved") + "\n" + r.error);
+void MainWindowLogic::reportFailure(const ListResult& r) {
+    switch (r.problem) {
+        case ListResult::Problem::None: return;
+        case ListResult::Problem::NotRead:
+            ctx_.MsgError(ctx_.Text("FormMain_Label_MSGListNotRead") + "\n" + r.detail);
+            return;
+        case ListResult::Problem::NotSaved:
+            ctx_.MsgError(ctx_.Text("FormMain_Label_MSGListNotSaved") + "\n" + r.detail);
+            return;
+        case ListResult::Problem::Busy: ctx_.MsgError(ctx_.Text("FormMain_Label_MSGListBusy")); return;
+        case ListResult::Problem::EntryGone:
+            ctx_.MsgError(ctx_.Text("FormMain_Label_MSGPrinterGone"));
+            // Show the list as the file now is.
+            LoadPrinterList();
+            return;
+        case ListResult::Problem::BadEntry: ctx_.MsgError(ctx_.Text("FormPrinterManage_MSGNoSeparator")); return;
+    }
 }
 
 bool MainWindowLogic::deleteSelectedPrinter() {
     if (store_.entries().empty()) return false;
     if (!selected_) selected_ = remembered_;
+    if (*selected_ >= store_.entries().size()) return false;
     if (!ctx_.MsgConfirm(ctx_.Text("FormMain_Label_MSGDeletePrinter"))) return false;
-    std::size_t index = *selected_;
-    if (IoResult r = store_.remove(index); !r) {
+    ListResult r = store_.remove(store_.entries()[*selected_], *selected_);
+    if (!r) {
         reportFailure(r);
         return false;
     }
     view_.refreshPrinterList(false);
+    std::size_t index = r.index.value_or(*selected_);
     std::size_t count = store_.entries().size();
     selectPrinter(count == 0 ? -1 : static_cast<int>(index < count ? index : count - 1));
     return true;
 }
 
 bool MainWindowLogic::addPrinter(const PrinterEntry& entry) {
-    if (entry.fieldWithSeparator()) {
+    if (entry.fieldBreakingTheLine()) {
         ctx_.MsgError(ctx_.Text("FormPrinterManage_MSGNoSeparator"));
         return false;
     }
-    if (IoResult r = store_.append(entry); !r) {
+    // The same model on the same port is most likely a second click; adding
+    // it again is allowed, but only when the user says so.
+    const auto& shown = store_.entries();
+    bool same = std::any_of(shown.begin(), shown.end(), [&entry](const PrinterEntry& e) {
+        return equalsIgnoreCase(trim(e.name), trim(entry.name)) &&
+               equalsIgnoreCase(trim(e.portType), trim(entry.portType)) &&
+               equalsIgnoreCase(trim(e.portParameter), trim(entry.portParameter));
+    });
+    if (same && !ctx_.MsgConfirm(replaceAll(ctx_.Text("FormPrinterManage_MSGDuplicate"), "{0}",
+                                            entry.name + ", " + entry.portParameter)))
+        return false;
+    ListResult r = store_.append(entry);
+    if (!r) {
         reportFailure(r);
         return false;
     }
     LoadPrinterList();
-    selectPrinter(static_cast<int>(store_.entries().size()) - 1);
+    selectPrinter(static_cast<int>(r.index.value_or(store_.entries().size() - 1)));
     return true;
 }
 
 bool MainWindowLogic::modifyPrinter(const PrinterEntry& entry) {
-    if (entry.fieldWithSeparator()) {
+    auto shown = rememberedEntry();
+    if (!shown) {
+        reportFailure({ListResult::Problem::EntryGone, {}, {}});
+        return false;
+    }
+    return modifyPrinter(*shown, entry);
+}
+
+bool MainWindowLogic::modifyPrinter(const PrinterEntry& shown, const PrinterEntry& entry) {
+    if (entry.fieldBreakingTheLine()) {
         ctx_.MsgError(ctx_.Text("FormPrinterManage_MSGNoSeparator"));
         return false;
     }
-    if (IoResult r = store_.replace(remembered_, entry); !r) {
+    ListResult r = store_.replace(shown, remembered_, entry);
+    if (!r) {
         reportFailure(r);
         return false;
     }
+    // The entry may have moved when another program changed the list.
+    remembered_ = r.index.value_or(remembered_);
     LoadPrinterList();
     selectPrinter(static_cast<int>(remembered_));
     return true;
 }
 
 bool MainWindowLogic::readdressPrinter(const std::string& address) {
-    if (IoResult r = store_.readdress(remembered_, address); !r) {
+    if (!ParsePortSetting("NET," + address)) {
+        ctx_.MsgError(replaceAll(ctx_.Text("FormPrinterManage_MSGAddressInvalid"), "{0}", address));
+        return false;
+    }
+    auto shown = rememberedEntry();
+    ListResult r = shown ? store_.readdress(*shown, remembered_, address)
+                         : ListResult{ListResult::Problem::EntryGone, {}, {}};
+    if (!r) {
         reportFailure(r);
         return false;
     }
+    remembered_ = r.index.value_or(remembered_);
     LoadPrinterList();
     return true;
 }

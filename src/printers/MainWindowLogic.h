@@ -57,9 +57,15 @@ public:
     // Asks, removes the selected entry, selects its successor. False when
     // cancelled or failed (the failure is shown).
     bool deleteSelectedPrinter();
-    // Dialog results: add at the end (selects it) or replace the remembered entry.
+    // Dialog results: add at the end (selects it; asks first when the same
+    // model on the same port is already listed) or replace the remembered
+    // entry. Each change reads the file again and finds the entry by its
+    // content, so a list another program changed meanwhile loses nothing; an
+    // entry that is no longer there is reported and nothing is changed.
     bool addPrinter(const PrinterEntry& entry);
     bool modifyPrinter(const PrinterEntry& entry);
+    // Replaces `shown` (the entry as the dialog was opened with it).
+    bool modifyPrinter(const PrinterEntry& shown, const PrinterEntry& entry);
     // Network re-address of the remembered entry.
     bool readdressPrinter(const std::string& address);
     int firstColumnWidth() const;
@@ -130,7 +136,7 @@ private:
 
     void applySelection(const PrinterEntry& entry);
     void buildModelList();
-    void reportFailure(const IoResult& r);
+    void reportFailure(const ListResult& r);
     void prepareCommandLibrary();
     void gateFunctions();
 

@@ -4,6 +4,7 @@
 
 #include "catalogue/ModelLists.h"
 #include "catalogue/TFtnAFamily.h"
+#include "connection/PortSetting.h"
 #include "context/AppContext.h"
 #include "printers/MainWindowLogic.h"
 
@@ -36,6 +37,7 @@ void PrinterDialogLogic::prepareAdd() {
 
 void PrinterDialogLogic::prepareModify(const PrinterEntry& entry) {
     state.mode = Mode::Modify;
+    shown_ = entry;
     editing_ = entry;
     if (editing_.portParameter.starts_with("NET,")) editing_.portParameter.erase(0, 4);
 }
@@ -162,6 +164,24 @@ std::string PrinterDialogLogic::portParameter() const {
     return "Invalid";
 }
 
+std::optional<std::string> PrinterDialogLogic::portProblem() const {
+    const std::string& t = state.portType;
+    auto chosen = [](const std::vector<std::string>& items, int i) {
+        return i >= 0 && static_cast<std::size_t>(i) < items.size() && !trim(items[static_cast<std::size_t>(i)]).empty();
+    };
+    if (t == "COM" && !chosen(state.serialPorts, state.serialIndex)) return ctx_.Text("FormPrinterManage_MSGNoSerialPort");
+    if (t == "LPT" && !chosen(state.parallelPorts, state.parallelIndex))
+        return ctx_.Text("FormPrinterManage_MSGNoParallelPort");
+    if (t == "NET") {
+        if (trim(state.ipAddress).empty()) return ctx_.Text("FormPrinterManage_MSGAddressEmpty");
+        // The connection reads "NET,<a.b.c.d>[:<tcp port>]"; anything else
+        // could never be opened.
+        if (!ParsePortSetting("NET," + state.ipAddress))
+            return replaceAll(ctx_.Text("FormPrinterManage_MSGAddressInvalid"), "{0}", state.ipAddress);
+    }
+    return std::nullopt;
+}
+
 bool PrinterDialogLogic::ok() {
     if (indexOfIgnoringCase(state.models, state.modelText) < 0) {
         ctx_.MsgPlain("", ctx_.Text("lblPrinterTip"));
@@ -171,6 +191,10 @@ bool PrinterDialogLogic::ok() {
         ctx_.MsgInfo(replaceAll(ctx_.Text("Lang_All_00010014_11"), "{0}", ctx_.Text("Lang_All_00210372_11")));
         return false;
     }
+    if (auto problem = portProblem()) {
+        ctx_.MsgInfo(*problem);
+        return false;
+    }
     PrinterEntry e;
     e.name = state.modelText;
     e.portType = state.portType;
@@ -178,7 +202,7 @@ bool PrinterDialogLogic::ok() {
     e.notes = state.notes;
     e.toolVersionKey = versionKeys_.KeyOf(state.versionNames[static_cast<std::size_t>(state.versionIndex)])
                            .value_or(TFtnABase::DefaultVersionKey());
-    bool saved = state.mode == Mode::Add ? main_.addPrinter(e) : main_.modifyPrinter(e);
+    bool saved = state.mode == Mode::Add ? main_.addPrinter(e) : main_.modifyPrinter(shown_, e);
     if (!saved) return false;
     changed_ = true;
     return true;

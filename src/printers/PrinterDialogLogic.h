@@ -44,6 +44,10 @@ public:
     void connectionTest();
     // The port parameter the controls describe ("Invalid" for an unknown type).
     std::string portParameter() const;
+    // Why the port the controls describe could never be opened (no serial or
+    // parallel port chosen, an empty or malformed IP address), as the
+    // message to show; nullopt when it is usable.
+    std::optional<std::string> portProblem() const;
 
     // --- what the dialog shows ------------------------------------------------
     struct State {
@@ -81,7 +85,8 @@ private:
     MainWindowLogic& main_;
     PortLister ports_;
     ConnectionTester tester_;
-    PrinterEntry editing_;
+    PrinterEntry shown_;    // the entry being modified, as the list showed it
+    PrinterEntry editing_;  // its fields as the controls start from them
     KeyNameList versionKeys_;
     TObj_Ult_PrtVerOfToolMg versionRecords_;
     bool changed_ = false;

@@ -7,6 +7,11 @@ namespace zarvo {
 std::optional<PrinterEntry> PrinterEntry::parse(std::string_view line) {
     auto f = SplitText(line, '|');
     if (f.size() < 3) return std::nullopt;
+    if (trimView(f[0]).empty()) return std::nullopt;
+    std::string_view type = trimView(f[1]);
+    bool knownType = false;
+    for (const char* t : {"USB", "COM", "LPT", "NET"}) knownType = knownType || equalsIgnoreCase(type, t);
+    if (!knownType) return std::nullopt;
     PrinterEntry e;
     e.name = f[0];
     e.portType = f[1];
@@ -20,12 +25,15 @@ std::string PrinterEntry::line() const {
     return name + "|" + portType + "|" + portParameter + "|" + notes + "|" + toolVersionKey;
 }
 
-std::optional<std::string> PrinterEntry::fieldWithSeparator() const {
+std::optional<std::string> PrinterEntry::fieldBreakingTheLine() const {
     const std::pair<const char*, const std::string*> fields[] = {
         {"name", &name}, {"port type", &portType}, {"port", &portParameter},
         {"notes", &notes}, {"version", &toolVersionKey}};
+    // "|" would split the line into other fields; CR or LF would end it early
+    // and leave the rest as a line of its own; NUL ends the text for many readers.
+    static constexpr std::string_view kBreaking{"|\r\n\0", 4};
     for (const auto& [label, value] : fields)
-        if (value->find('|') != std::string::npos) return std::string(label);
+        if (value->find_first_of(kBreaking) != std::string::npos) return std::string(label);
     return std::nullopt;
 }
 

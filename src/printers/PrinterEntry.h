@@ -13,11 +13,15 @@ struct PrinterEntry {
     std::string notes;
     std::string toolVersionKey;
 
-    // nullopt for a line of fewer than three fields; fields after the fifth are ignored.
+    // nullopt for a line that is not a printer: fewer than three fields, a
+    // blank name, or a port type other than USB, COM, LPT and NET (ignoring
+    // case). Fields after the fifth are ignored.
     static std::optional<PrinterEntry> parse(std::string_view line);
     std::string line() const;
-    // The field that holds the separator "|", or nullopt when every field is clean.
-    std::optional<std::string> fieldWithSeparator() const;
+    // The first field holding a character that would break its line: the
+    // separator "|", a line break (CR, LF) or NUL. nullopt when every field
+    // is clean.
+    std::optional<std::string> fieldBreakingTheLine() const;
 
     bool operator==(const PrinterEntry&) const = default;
 };

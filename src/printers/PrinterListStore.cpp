@@ -1,68 +1,132 @@
 #include "printers/PrinterListStore.h"
 
+#include <algorithm>
+
 namespace zarvo {
 
-PrinterListStore::PrinterListStore(std::filesystem::path filesDir, IniStore& ini)
-    : filesDir_(std::move(filesDir)), ini_(ini) {}
+namespace {
+constexpr const char* kBom = "\xEF\xBB\xBF";
+
+template <typename Lines>
+bool holdsAnEntry(const Lines& lines) {
+    return std::any_of(lines.begin(), lines.end(), [](const auto& l) { return l.entry.has_value(); });
+}
+}  // namespace
+
+PrinterListStore::PrinterListStore(std::filesystem::path filesDir, IniStore& ini, Clock& clock)
+    : filesDir_(std::move(filesDir)), ini_(ini), clock_(clock) {}
 
 std::string PrinterListStore::DefaultLine(const std::string& model) {
     return model + "|USB" + "|USB" + "|" + "|";
 }
 
-std::vector<PrinterListStore::Line> PrinterListStore::readFile() const {
-    std::vector<Line> lines;
-    for (std::string& text : LoadTextLines(listFile())) {
-        Line l{std::move(text), std::nullopt};
-        l.entry = PrinterEntry::parse(l.text);
-        lines.push_back(std::move(l));
-    }
-    return lines;
+std::filesystem::path PrinterListStore::lockFile() const {
+    std::filesystem::path target = writeTarget(listFile()).value_or(listFile());
+    return target.parent_path() / ("." + target.filename().string() + ".lock");
 }
 
-void PrinterListStore::adopt(std::vector<Line> lines) {
+PrinterListStore::FileLines PrinterListStore::readFile() const {
+    TextLines read = ReadTextLines(listFile());
+    FileLines out;
+    out.status = read.status;
+    out.hadBom = read.hadBom;
+    out.error = std::move(read.error);
+    for (std::string& text : read.lines) {
+        Line l{std::move(text), std::nullopt};
+        l.entry = PrinterEntry::parse(l.text);
+        out.lines.push_back(std::move(l));
+    }
+    return out;
+}
+
+void PrinterListStore::adopt(std::vector<Line> lines, bool hadBom) {
     lines_ = std::move(lines);
+    hadBom_ = hadBom;
     entries_.clear();
     for (const Line& l : lines_)
         if (l.entry) entries_.push_back(*l.entry);
 }
 
-IoResult PrinterListStore::load(const std::string& defaultModel) {
-    std::vector<Line> lines = readFile();
-    bool usable = false;
-    for (const Line& l : lines) usable = usable || l.entry.has_value();
-    if (usable) {
-        adopt(std::move(lines));
-        return IoResult::success();
+ListResult PrinterListStore::lock(FileLock& held) {
+    std::string error;
+    switch (held.acquire(lockFile(), clock_, kLockWaitMs, kLockStepMs, &error)) {
+        case FileLock::Outcome::Locked: return {};
+        case FileLock::Outcome::Busy: return {ListResult::Problem::Busy, {}, {}};
+        case FileLock::Outcome::Failed: break;
     }
-    lines.push_back(Line{DefaultLine(defaultModel), PrinterEntry::parse(DefaultLine(defaultModel))});
-    IoResult r = writeLines(lines, false);
-    // When the file cannot be written, work with the default printer in memory.
-    adopt(r ? readFile() : std::move(lines));
+    return {ListResult::Problem::NotSaved, error, {}};
+}
+
+ListResult PrinterListStore::load(const std::string& defaultModel) {
+    if (!temporariesChecked_) {
+        temporariesChecked_ = true;
+        // Only under the lock: another program's write in progress also has
+        // a temporary file, and that one is not stale. Without the lock (a
+        // folder that cannot be written) nothing could be removed anyway.
+        FileLock held;
+        if (lock(held)) removeStaleTemporaries(listFile());
+    }
+    const Line defaultLine{DefaultLine(defaultModel), PrinterEntry::parse(DefaultLine(defaultModel))};
+    FileLines file = readFile();
+    if (file.status == TextLines::Status::Unreadable) {
+        // Never written over: the list may be the user's and only unreadable
+        // for now. The default printer lives in memory for this run.
+        adopt({defaultLine}, false);
+        return {ListResult::Problem::NotRead, file.error, {}};
+    }
+    if (holdsAnEntry(file.lines)) {
+        adopt(std::move(file.lines), file.hadBom);
+        return {};
+    }
+    ListResult r = change(
+        [&defaultLine](std::vector<Line>& lines) {
+            // Another program may have added a printer since the first read.
+            if (!holdsAnEntry(lines)) lines.push_back(defaultLine);
+            return ListResult{};
+        },
+        false);
+    if (!r) {
+        // The default printer from memory; the lines read stay as they were.
+        if (r.problem == ListResult::Problem::NotRead) file.lines.clear();
+        file.lines.push_back(defaultLine);
+        adopt(std::move(file.lines), file.hadBom);
+    }
     return r;
 }
 
 std::size_t PrinterListStore::unusableLines() const { return lines_.size() - entries_.size(); }
 
-std::optional<std::size_t> PrinterListStore::lineOfEntry(const std::vector<Line>& lines, std::size_t index) {
+std::size_t PrinterListStore::entryIndexOfLine(const std::vector<Line>& lines, std::size_t line) {
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(line),
+                                                  [](const Line& l) { return l.entry.has_value(); }));
+}
+
+std::optional<std::size_t> PrinterListStore::findShown(const std::vector<Line>& lines, const PrinterEntry& shown,
+                                                        std::size_t shownIndex) const {
+    // Identical entries cannot be told apart: the k-th of them shown is the
+    // k-th of them in the file, or the last one when fewer are left.
+    std::size_t k = 0;
+    if (shownIndex < entries_.size())
+        k = static_cast<std::size_t>(
+            std::count(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(shownIndex), shown));
+    std::optional<std::size_t> found;
     std::size_t seen = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!lines[i].entry) continue;
-        if (seen == index) return i;
-        ++seen;
+        if (!lines[i].entry || *lines[i].entry != shown) continue;
+        found = i;
+        if (seen++ == k) break;
     }
-    return std::nullopt;
+    return found;
 }
 
-IoResult PrinterListStore::checkEntry(const PrinterEntry& entry) {
-    // "|" separates the fields of a line; a field holding it would split the
-    // line into other fields and corrupt the entry.
-    if (auto field = entry.fieldWithSeparator())
-        return IoResult::failure("The " + *field + " must not contain the character \"|\".");
-    return IoResult::success();
+ListResult PrinterListStore::checkEntry(const PrinterEntry& entry) {
+    if (auto field = entry.fieldBreakingTheLine()) return {ListResult::Problem::BadEntry, *field, {}};
+    return {};
 }
 
-IoResult PrinterListStore::writeLines(const std::vector<Line>& lines, bool leadingEmptyLine) {
+IoResult PrinterListStore::writeLines(const std::vector<Line>& lines, bool hadBom, bool leadingEmptyLine) const {
     std::string content;
+    if (hadBom) content += kBom;
     if (leadingEmptyLine) content += "\r\n";
     for (const Line& l : lines) content += l.text + "\r\n";
     // Reading drops a UTF-8 BOM at the start of the file. A first line that
@@ -72,47 +136,73 @@ IoResult PrinterListStore::writeLines(const std::vector<Line>& lines, bool leadi
     return writeFileAtomic(listFile(), content);
 }
 
-IoResult PrinterListStore::commit(std::vector<Line> lines, bool leadingEmptyLine) {
-    IoResult r = writeLines(lines, leadingEmptyLine);
-    if (r) adopt(std::move(lines));
+ListResult PrinterListStore::change(const std::function<ListResult(std::vector<Line>&)>& apply, bool leadingEmptyLine) {
+    FileLock held;
+    if (ListResult r = lock(held); !r) return r;
+    FileLines file = readFile();
+    if (file.status == TextLines::Status::Unreadable) return {ListResult::Problem::NotRead, file.error, {}};
+    ListResult r = apply(file.lines);
+    if (!r) {
+        // The list is shown as the file now is, so the user sees why.
+        if (r.problem == ListResult::Problem::EntryGone) adopt(std::move(file.lines), file.hadBom);
+        return r;
+    }
+    if (IoResult w = writeLines(file.lines, file.hadBom, leadingEmptyLine); !w)
+        return {ListResult::Problem::NotSaved, w.error, {}};
+    adopt(std::move(file.lines), file.hadBom);
     return r;
 }
 
-IoResult PrinterListStore::append(const PrinterEntry& entry) {
-    if (IoResult c = checkEntry(entry); !c) return c;
-    // Start from the file, so lines another program added since the last load survive.
-    std::vector<Line> lines = readFile();
-    lines.push_back(Line{entry.line(), entry});
-    return commit(std::move(lines), false);
+ListResult PrinterListStore::changeShown(PrinterEntry shown, std::size_t shownIndex, bool leadingEmptyLine,
+                                         const Apply& apply) {
+    return change(
+        [&](std::vector<Line>& lines) {
+            auto line = findShown(lines, shown, shownIndex);
+            if (!line) return ListResult{ListResult::Problem::EntryGone, {}, {}};
+            const std::size_t index = entryIndexOfLine(lines, *line);
+            ListResult r = apply(lines, *line);
+            if (r) r.index = index;
+            return r;
+        },
+        leadingEmptyLine);
 }
 
-IoResult PrinterListStore::replace(std::size_t index, const PrinterEntry& entry) {
-    if (IoResult c = checkEntry(entry); !c) return c;
-    std::vector<Line> lines = readFile();
-    auto line = lineOfEntry(lines, index);
-    if (!line) return IoResult::failure("The printer " + std::to_string(index + 1) + " is not in the list.");
-    lines[*line] = Line{entry.line(), entry};
-    return commit(std::move(lines), false);
+ListResult PrinterListStore::append(const PrinterEntry& entry) {
+    if (ListResult c = checkEntry(entry); !c) return c;
+    return change(
+        [&entry](std::vector<Line>& lines) {
+            ListResult r;
+            r.index = entryIndexOfLine(lines, lines.size());
+            lines.push_back(Line{entry.line(), entry});
+            return r;
+        },
+        false);
 }
 
-IoResult PrinterListStore::remove(std::size_t index) {
-    // Rewritten from the list as shown (with the lines it does not show).
-    std::vector<Line> lines = lines_;
-    auto line = lineOfEntry(lines, index);
-    if (!line) return IoResult::failure("The printer " + std::to_string(index + 1) + " is not in the list.");
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*line));
-    return commit(std::move(lines), true);
+ListResult PrinterListStore::replace(const PrinterEntry& shown, std::size_t shownIndex, const PrinterEntry& entry) {
+    if (ListResult c = checkEntry(entry); !c) return c;
+    return changeShown(shown, shownIndex, false, [&entry](std::vector<Line>& lines, std::size_t line) {
+        lines[line] = Line{entry.line(), entry};
+        return ListResult{};
+    });
 }
 
-IoResult PrinterListStore::readdress(std::size_t index, const std::string& address) {
-    std::vector<Line> lines = readFile();
-    auto line = lineOfEntry(lines, index);
-    if (!line) return IoResult::failure("The printer " + std::to_string(index + 1) + " is not in the list.");
-    PrinterEntry e = *lines[*line].entry;
-    e.portParameter = "NET," + address;
-    if (IoResult c = checkEntry(e); !c) return c;
-    lines[*line] = Line{e.line(), e};
-    return commit(std::move(lines), false);
+ListResult PrinterListStore::remove(const PrinterEntry& shown, std::size_t shownIndex) {
+    return changeShown(shown, shownIndex, true, [](std::vector<Line>& lines, std::size_t line) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(line));
+        return ListResult{};
+    });
+}
+
+ListResult PrinterListStore::readdress(const PrinterEntry& shown, std::size_t shownIndex,
+                                       const std::string& address) {
+    return changeShown(shown, shownIndex, false, [&address](std::vector<Line>& lines, std::size_t line) {
+        PrinterEntry e = *lines[line].entry;
+        e.portParameter = "NET," + address;
+        if (ListResult c = checkEntry(e); !c) return c;
+        lines[line] = Line{e.line(), e};
+        return ListResult{};
+    });
 }
 
 std::string PrinterListStore::storedIndexText() const {

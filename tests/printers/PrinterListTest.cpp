@@ -209,7 +209,7 @@ TEST(PrinterList, SeparatorInAFieldIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(listFile(f), kThree);
     ASSERT_EQ(f.ui.boxes.size(), 2u);
     EXPECT_EQ(f.ui.boxes[0].icon, MsgIcon::Error);
-    EXPECT_EQ(f.ui.boxes[0].text, "名称、端口和备注中不能包含字符“|”。");
+    EXPECT_EQ(f.ui.boxes[0].text, "名称、端口和备注中不能包含字符“|”或换行。");
 }
 
 TEST(PrinterList, ClickOnEmptySpaceKeepsTheRememberedPrinter) {
@@ -227,10 +227,11 @@ TEST(PrinterList, ReadOnlyFolderLeavesTheListAsItWasAndSaysWhy) {
     f.env.write("files/PrinterList.txt", kThree);
     Window w(f);
     // Folder permissions do not stop root, so make the write fail another way:
-    // a folder in place of the list file, which no rename can replace.
+    // the list becomes a link into a folder that does not exist, where
+    // nothing can be locked or written.
     auto list = f.env.files() / "PrinterList.txt";
     std::filesystem::remove(list);
-    std::filesystem::create_directory(list);
+    std::filesystem::create_symlink("no-such-folder/PrinterList.txt", list);
     EXPECT_FALSE(w.logic.addPrinter({"Zarvo ZM-300", "USB", "USB", "", ""}));
     w.logic.selectPrinter(1);
     EXPECT_FALSE(w.logic.deleteSelectedPrinter());
