@@ -126,13 +126,12 @@ ListResult PrinterListStore::checkEntry(const PrinterEntry& entry) {
 
 IoResult PrinterListStore::writeLines(const std::vector<Line>& lines, bool hadBom, bool leadingEmptyLine) const {
     std::string content;
-    if (hadBom) content += kBom;
     if (leadingEmptyLine) content += "\r\n";
     for (const Line& l : lines) content += l.text + "\r\n";
-    // Reading drops a UTF-8 BOM at the start of the file. A first line that
-    // starts with those bytes gets a BOM of its own, so it reads back whole.
-    constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    if (content.starts_with(kBom)) content.insert(0, kBom);
+    // Reading drops a UTF-8 BOM at the start of the file: a file that had one
+    // keeps it, and a first line that starts with those bytes gets a BOM of
+    // its own, so it reads back whole.
+    if (hadBom || content.starts_with(kBom)) content.insert(0, kBom);
     return writeFileAtomic(listFile(), content);
 }
 

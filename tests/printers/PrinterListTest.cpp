@@ -88,9 +88,10 @@ TEST(PrinterList, OnlyUnusableLinesStillGiveAUsablePrinter) {
 TEST(PrinterList, LineStartingWithBomBytesSurvivesARewrite) {
     const std::string bom = "\xEF\xBB\xBF";
     test::TestEnv t(false);
-    auto reload = [&t] {
+    ManualClock clock;
+    auto reload = [&t, &clock] {
         IniStore ini;
-        PrinterListStore store(t.files(), ini);
+        PrinterListStore store(t.files(), ini, clock);
         store.load("Zarvo ZL-420T");
         return std::make_pair(store.entries(), store.unusableLines());
     };
@@ -99,9 +100,10 @@ TEST(PrinterList, LineStartingWithBomBytesSurvivesARewrite) {
     t.write("files/PrinterList.txt", "\r\n" + bom + "odd|USB|USB||\r\nZarvo ZL-420T|USB|USB||\r\n");
     {
         IniStore ini;
-        PrinterListStore store(t.files(), ini);
-        ASSERT_TRUE(store.load("Zarvo ZL-420T").ok);
-        ASSERT_TRUE(store.replace(1, {"Zarvo ZL-420T", "USB", "USB", "edited", ""}).ok);
+        PrinterListStore store(t.files(), ini, clock);
+        ASSERT_TRUE(store.load("Zarvo ZL-420T"));
+        const PrinterEntry shown = store.entries().at(1);
+        ASSERT_TRUE(store.replace(shown, 1, {"Zarvo ZL-420T", "USB", "USB", "edited", ""}));
     }
     auto [entries, unusable] = reload();
     ASSERT_EQ(entries.size(), 2u);
