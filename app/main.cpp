@@ -5,8 +5,8 @@
 #include "connection/PortDiscovery.h"
 #include "connection/SystemPrinterLibrary.h"
 #include "context/AppContext.h"
-#include "core/Clock.h"
 #include "context/ProgramEntry.h"
+#include "core/Clock.h"
 #include "core/ui/QtUiPort.h"
 #include "printers/ui/T_frmMain_Label.h"
 

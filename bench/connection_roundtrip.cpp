@@ -5,13 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
-#include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+#include <cstring>
+#include <thread>
 
 #include "connection/PrinterChannel.h"
 #include "connection/SystemPrinterLibrary.h"
@@ -95,10 +95,8 @@ void BM_ChannelRoundTripAsJob(benchmark::State& state) {
             return zarvo::JobEnding::finished();
         });
         zarvo::JobEnding ending;
-        if (onWorker)
-            std::thread([&] { ending = job->run(&listener); }).join();
-        else
-            ending = job->run(&listener);
+        if (onWorker) std::thread([&] { ending = job->run(&listener); }).join();
+        else ending = job->run(&listener);
         if (ending.outcome != zarvo::JobOutcome::Finished) state.SkipWithError("short reply");
     }
 }

@@ -2,8 +2,8 @@
 // with a 1000-entry printer list (target: under 300 ms), and the peak memory.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <sys/resource.h>
+#include <QApplication>
 
 #include "context/ProgramEntry.h"
 #include "core/ui/QtUiPort.h"
@@ -16,7 +16,8 @@ void BM_StartupWith1000Printers(benchmark::State& state) {
     zarvo::test::AppFixture f;
     std::string list;
     for (int i = 0; i < 1000; ++i)
-        list += "Zarvo ZL-420T|NET|NET,127.0.0." + std::to_string(1 + i % 250) + "|bench " + std::to_string(i) + "|0\r\n";
+        list +=
+            "Zarvo ZL-420T|NET|NET,127.0.0." + std::to_string(1 + i % 250) + "|bench " + std::to_string(i) + "|0\r\n";
     f.env.write("files/PrinterList.txt", list);
     f.env.write("files/CurrentPrinter.ini", "[CurrentIndex]\r\nIndex=999\r\n");
     for (auto _ : state) {

@@ -19,8 +19,8 @@ namespace {
 
 constexpr std::size_t kMaxInput = 8192;
 constexpr std::array<int, 4> kLanguages{1, 0, 3, 4};
-constexpr std::array<const char*, 8> kNames{"density", "serial_no", "ppl", "version",
-                                            "printer_version", "eth_ip", "a\"b", ""};
+constexpr std::array<const char*, 8> kNames{"density",         "serial_no", "ppl",  "version",
+                                            "printer_version", "eth_ip",    "a\"b", ""};
 constexpr std::array<int, 4> kOpenResults{prt::kOk, prt::kAlreadyOpen, prt::kOpenFailed, prt::kOk};
 
 bool hasZero(const std::string& s) { return s.find('\0') != std::string::npos; }

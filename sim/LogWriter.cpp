@@ -1,15 +1,15 @@
 #include "sim/LogWriter.h"
 
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
-#include <poll.h>
-#include <pthread.h>
 #include <thread>
-#include <unistd.h>
 
 namespace zarvo::sim {
 

@@ -32,12 +32,24 @@ std::string le(std::uint32_t v, int bytes) {
 
 PrinterProfile::PrinterProfile() : model(models::kZL420T) {
     settings = {
-        {"version", "1.2.7"},          {"printer_version", "1.2.7"}, {"ppl", "tsc"},
-        {"control_codes", "standard"}, {"density", "8"},             {"speed", "4"},
-        {"media_sensor", "gap"},       {"eth_dhcp", "on"},           {"eth_ip", "127.0.0.2"},
-        {"eth_mask", "255.0.0.0"},     {"eth_gateway", "127.0.0.1"}, {"bt_name", "SIM-BT"},
-        {"bt_pwd", "0000"},            {"mileage", "1234"},          {"dpi", "203"},
-        {"tear_off", "0"},             {"code_page", "1252"},        {"front_ad", "1873"},
+        {"version", "1.2.7"},
+        {"printer_version", "1.2.7"},
+        {"ppl", "tsc"},
+        {"control_codes", "standard"},
+        {"density", "8"},
+        {"speed", "4"},
+        {"media_sensor", "gap"},
+        {"eth_dhcp", "on"},
+        {"eth_ip", "127.0.0.2"},
+        {"eth_mask", "255.0.0.0"},
+        {"eth_gateway", "127.0.0.1"},
+        {"bt_name", "SIM-BT"},
+        {"bt_pwd", "0000"},
+        {"mileage", "1234"},
+        {"dpi", "203"},
+        {"tear_off", "0"},
+        {"code_page", "1252"},
+        {"front_ad", "1873"},
     };
     versionAnswer = std::string("\x01\x02\x07", 3);
 }
@@ -51,15 +63,16 @@ PrinterProfile PrinterProfile::Flavour2() {
     p.language = 1;
     p.usbPid = 0x0102;
     p.answersKeyFrames = true;
-    p.settings = {{"printer_version", "2.1.0"}, {"version", "2.1.0"}, {"pack_length", le(2048, 4)}, {"front_ad", "2210"}};
+    p.settings = {
+        {"printer_version", "2.1.0"}, {"version", "2.1.0"}, {"pack_length", le(2048, 4)}, {"front_ad", "2210"}};
     p.textReplyTail.clear();
     p.keys = {
-        {100, {le(1, 1), 1}},                                    // eth_dhcp
-        {101, {std::string("\x7F\x00\x00\x02", 4), 4}},          // eth_ip 127.0.0.2
-        {102, {std::string("\xFF\x00\x00\x00", 4), 4}},          // eth_mask
-        {103, {std::string("\x7F\x00\x00\x01", 4), 4}},          // eth_gateway
-        {104, {"SIM-K2-BT", 32}},                                // bt_name
-        {105, {"1234", 32}},                                     // bt_pwd
+        {100, {le(1, 1), 1}},                            // eth_dhcp
+        {101, {std::string("\x7F\x00\x00\x02", 4), 4}},  // eth_ip 127.0.0.2
+        {102, {std::string("\xFF\x00\x00\x00", 4), 4}},  // eth_mask
+        {103, {std::string("\x7F\x00\x00\x01", 4), 4}},  // eth_gateway
+        {104, {"SIM-K2-BT", 32}},                        // bt_name
+        {105, {"1234", 32}},                             // bt_pwd
         {106, {le(1, 1), 1}},
         {107, {std::string("\x00\x11\x22\x33\x44\x55", 6), 6}},  // bt_mac
         {108, {le(9600, 4), 4}},                                 // com_baud
@@ -142,7 +155,10 @@ std::optional<long long> hexNumber(std::string_view s) {
     if (s.empty() || s.size() > 8) return std::nullopt;
     long long v = 0;
     for (char c : s) {
-        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        int d = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : -1;
         if (d < 0) return std::nullopt;
         v = v * 16 + d;
     }
@@ -177,13 +193,19 @@ bool applyFault(FaultPlan& f, const std::string& key, const std::string& value, 
     if (key == "silent") f.silent = flag();
     else if (key == "badmarker") f.wrongBlockMarker = flag();
     else if (key == "badsum") f.wrongBlockChecksum = flag();
-    else if (key == "delay") { if (auto n = count(600000)) f.replyDelayMs = static_cast<int>(*n); }
-    else if (key == "drop") { if (auto n = count(1LL << 40)) f.dropAfterBytes = static_cast<std::size_t>(*n); }
-    else if (key == "split") { if (auto n = count(255)) f.blockFirstPiece = static_cast<std::size_t>(*n); }
-    else if (key == "splitgap") { if (auto n = count(1000)) f.blockGapReads = static_cast<int>(*n); }
-    else if (key == "splitdelay") { if (auto n = count(600000)) f.blockGapMs = static_cast<int>(*n); }
-    else if (key == "oversize") { if (auto n = count(65536)) f.oversizeReplyBy = static_cast<std::size_t>(*n); }
-    else return false;
+    else if (key == "delay") {
+        if (auto n = count(600000)) f.replyDelayMs = static_cast<int>(*n);
+    } else if (key == "drop") {
+        if (auto n = count(1LL << 40)) f.dropAfterBytes = static_cast<std::size_t>(*n);
+    } else if (key == "split") {
+        if (auto n = count(255)) f.blockFirstPiece = static_cast<std::size_t>(*n);
+    } else if (key == "splitgap") {
+        if (auto n = count(1000)) f.blockGapReads = static_cast<int>(*n);
+    } else if (key == "splitdelay") {
+        if (auto n = count(600000)) f.blockGapMs = static_cast<int>(*n);
+    } else if (key == "oversize") {
+        if (auto n = count(65536)) f.oversizeReplyBy = static_cast<std::size_t>(*n);
+    } else return false;
     return true;
 }
 

@@ -25,8 +25,8 @@ struct PrinterProfile {
     PrinterProfile();
 
     std::string model;
-    int flavour = 1;    // key/value protocol: 1 text commands, 2 key-number frames
-    int language = 1;   // command language: 0 ESC, 1 TSPL, 3 CPCL, 4 ZPL, 5 EPL
+    int flavour = 1;                          // key/value protocol: 1 text commands, 2 key-number frames
+    int language = 1;                         // command language: 0 ESC, 1 TSPL, 3 CPCL, 4 ZPL, 5 EPL
     std::string serialNumber = "ZS20240001";  // "ZZZGETSN" and getval "serial_no" (unless a setting says otherwise)
 
     bool answersTextCommands = true;  // getval / setval / do

@@ -22,8 +22,12 @@ const std::string kSetVal = "setval ";
 const std::string kDo = "do ";
 const std::string kBlockReadTspl = "ZZZCR\n";
 const std::string kBlockWriteTspl = "ZZZCW ";
-const std::string kBlockReadDc2 = "\x12" "b";
-const std::string kBlockWriteDc2 = "\x12" "c";
+const std::string kBlockReadDc2 =
+    "\x12"
+    "b";
+const std::string kBlockWriteDc2 =
+    "\x12"
+    "c";
 constexpr std::size_t kKeyHeader = 19;
 constexpr std::size_t kBlockSize = 256;
 
@@ -74,8 +78,7 @@ void textCommand(SimulatedPrinter& printer, std::string_view verb, std::string_v
         if (!profile.answersTextCommands) return;
         if (auto it = profile.settings.find(*name); it != profile.settings.end())
             printer.reply(it->second + profile.textReplyTail);
-        else if (*name == "serial_no")
-            printer.reply(profile.serialNumber + profile.textReplyTail);
+        else if (*name == "serial_no") printer.reply(profile.serialNumber + profile.textReplyTail);
         return;
     }
     // setval "name" "value"
@@ -94,8 +97,8 @@ void keyFrame(SimulatedPrinter& printer, bool set, std::string_view frame) {
     ReceivedKeyFrame f;
     f.set = set;
     f.accessMode = static_cast<std::uint8_t>(frame[15]);
-    f.key = static_cast<std::uint16_t>(static_cast<std::uint8_t>(frame[16]) |
-                                       (static_cast<std::uint8_t>(frame[17]) << 8));
+    f.key =
+        static_cast<std::uint16_t>(static_cast<std::uint8_t>(frame[16]) | (static_cast<std::uint8_t>(frame[17]) << 8));
     f.size = static_cast<std::uint8_t>(frame[18]);
     if (set) f.value = std::string(frame.substr(kKeyHeader));
     printer.noteKeyFrame(f);
@@ -164,7 +167,7 @@ const RawCommand kRawCommands[] = {
     {std::string("\x1B\x1B\x08", 3), RawEffect::LanguageQuery},
     {std::string("\x1D\x28\x41\x02\x00\x00\x01", 7), RawEffect::None},  // configuration page (ESC/POS test print)
     {std::string("\x1D\x28\x41\x02\x00\x00\x02", 7), RawEffect::None},
-    {std::string("\x1B\x1B\x04", 3), RawEffect::None},                  // print-module test
+    {std::string("\x1B\x1B\x04", 3), RawEffect::None},  // print-module test
     {std::string("\x12\x56", 2), RawEffect::None},
     {std::string("\x1B\x1B\x20", 3), RawEffect::FactoryReset},
     {std::string("\x1B\x21\x52", 3), RawEffect::FactoryReset},
@@ -234,9 +237,7 @@ Match RawCommandHandler::handle(SimulatedPrinter& printer, std::string_view p) {
             printer.noteCommand("raw " + HexBytes(command.bytes));
             printer.restoreFactorySettings();
             break;
-        case RawEffect::None:
-            printer.noteCommand("raw " + HexBytes(command.bytes));
-            break;
+        case RawEffect::None: printer.noteCommand("raw " + HexBytes(command.bytes)); break;
         }
         return {Outcome::Handled, command.bytes.size()};
     }

@@ -1,10 +1,6 @@
 #include "sim/SimServer.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -12,6 +8,10 @@
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace zarvo::sim {
 
@@ -52,8 +52,8 @@ SimServer::~SimServer() {
 
 void SimServer::logTraffic(const Endpoint& e, const char* direction, const std::uint8_t* bytes, std::size_t size) {
     if (!log_) return;
-    std::string line = e.name + " " + direction + " " + std::to_string(size) + " bytes: " +
-                       escaped(bytes, std::min(size, kLoggedBytes));
+    std::string line = e.name + " " + direction + " " + std::to_string(size) +
+                       " bytes: " + escaped(bytes, std::min(size, kLoggedBytes));
     if (size > kLoggedBytes) line += " ...";
     log_(std::move(line));
 }

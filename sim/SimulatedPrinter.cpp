@@ -147,7 +147,8 @@ bool SimulatedPrinter::receive(const std::uint8_t* data, std::size_t size) {
     if (dropped_) return false;
     std::size_t take = size;
     if (faults_.dropAfterBytes) {
-        std::size_t room = *faults_.dropAfterBytes > receivedThisConnection_ ? *faults_.dropAfterBytes - receivedThisConnection_ : 0;
+        std::size_t room =
+            *faults_.dropAfterBytes > receivedThisConnection_ ? *faults_.dropAfterBytes - receivedThisConnection_ : 0;
         take = std::min(size, room);
     }
     traffic_.record(data, take);
@@ -458,7 +459,7 @@ void SimulatedPrinter::noteUnknown(std::string_view bytes) {
     const std::size_t shown = std::min(bytes.size(), kUnknownRunShown - unknownRunShown_);
     const std::size_t more = bytes.size() - shown;
     log_.changeBack([&](std::string& entry) {
-        if (shown > 0) {  // nothing is counted after "]" yet
+        if (shown > 0) {       // nothing is counted after "]" yet
             entry.pop_back();  // the closing bracket
             if (unknownRunShown_ > 0) entry += ' ';
             entry += HexBytes(bytes.substr(0, shown)) + "]";

@@ -133,19 +133,19 @@ public:
 
     // How much the printer holds now, and what its bounds made it drop.
     struct Usage {
-        std::size_t trafficBytes = 0;     // traffic kept
-        std::size_t trafficDropped = 0;   // traffic bytes pushed out
-        std::size_t journalEntries = 0;   // command-log lines kept
-        std::size_t journalBytes = 0;     // text and data kept by all journal lists
-        std::size_t journalDropped = 0;   // command-log lines pushed out
-        std::size_t unknownBytes = 0;     // unknown bytes kept
-        std::size_t unknownDropped = 0;   // unknown bytes pushed out
-        std::size_t settingNames = 0;     // named settings stored
-        std::size_t keyNumbers = 0;       // numbered keys stored
-        std::size_t refusedNames = 0;     // setval / setkey of a new name past the cap
-        std::size_t heldInput = 0;        // received bytes waiting to become a command
-        std::size_t queuedReplyBytes = 0; // answer bytes not read yet
-        std::size_t droppedReplies = 0;   // answers that found the queue full
+        std::size_t trafficBytes = 0;      // traffic kept
+        std::size_t trafficDropped = 0;    // traffic bytes pushed out
+        std::size_t journalEntries = 0;    // command-log lines kept
+        std::size_t journalBytes = 0;      // text and data kept by all journal lists
+        std::size_t journalDropped = 0;    // command-log lines pushed out
+        std::size_t unknownBytes = 0;      // unknown bytes kept
+        std::size_t unknownDropped = 0;    // unknown bytes pushed out
+        std::size_t settingNames = 0;      // named settings stored
+        std::size_t keyNumbers = 0;        // numbered keys stored
+        std::size_t refusedNames = 0;      // setval / setkey of a new name past the cap
+        std::size_t heldInput = 0;         // received bytes waiting to become a command
+        std::size_t queuedReplyBytes = 0;  // answer bytes not read yet
+        std::size_t droppedReplies = 0;    // answers that found the queue full
     };
 
     // `clock` times delayed answers (ManualClock in tests); null: answers are

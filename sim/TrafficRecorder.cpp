@@ -29,4 +29,4 @@ void TrafficRecorder::clear() {
     bytes_.clear();
 }
 
-} // namespace zarvo::sim
+}  // namespace zarvo::sim

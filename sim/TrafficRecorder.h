@@ -33,4 +33,4 @@ private:
     RecentBytes bytes_;
 };
 
-} // namespace zarvo::sim
+}  // namespace zarvo::sim

@@ -22,12 +22,12 @@
 // a LogWriter thread writes it, and lines that a reader of standard output
 // does not take in time are dropped and counted ("log: N lines dropped"), so
 // a test that reads only up to "ready" cannot stall them.
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/prctl.h>
-#include <unistd.h>
 #include <vector>
 
 #include "connection/PortSetting.h"

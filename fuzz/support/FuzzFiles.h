@@ -1,11 +1,11 @@
 #pragma once
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 
 namespace zarvo::fuzz {
 

@@ -24,11 +24,11 @@ class FuzzPrinterLibrary final : public PrinterLibrary {
 public:
     explicit FuzzPrinterLibrary(FuzzInput& replies) : replies_(replies) {}
 
-    int openResult = prt::kOk;   // what PortOpen answers
-    bool failWrites = false;     // writes fail with prt::kWriteFailed
-    bool open = false;           // whether the port is open (for the targets' checks)
-    std::string written;         // every byte written, in order
-    std::string delivered;       // every byte reads placed, in order
+    int openResult = prt::kOk;  // what PortOpen answers
+    bool failWrites = false;    // writes fail with prt::kWriteFailed
+    bool open = false;          // whether the port is open (for the targets' checks)
+    std::string written;        // every byte written, in order
+    std::string delivered;      // every byte reads placed, in order
 
     int PrinterCreator(IoLibrary, PrinterHandle* handle, const std::string&) override {
         *handle = ++lastHandle_;

@@ -41,4 +41,4 @@ const std::string* ExtensionFor(const std::string& key);
 // The fixed list appended by the reader of `key`, or nullptr.
 const std::string* FixedListFor(const std::string& key);
 
-} // namespace zarvo::catalogue
+}  // namespace zarvo::catalogue

@@ -13,4 +13,4 @@ int FixedPrinterLanguage(std::string_view baseModel, const ProtocolLanguageLists
     return kLangTspl;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -16,4 +16,4 @@ struct ProtocolLanguageLists {
 // ZPL → 4 (tested in that order), in none → 1.
 int FixedPrinterLanguage(std::string_view baseModel, const ProtocolLanguageLists& lists);
 
-} // namespace zarvo
+}  // namespace zarvo

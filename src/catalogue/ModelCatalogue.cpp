@@ -4,23 +4,22 @@
 
 #include "catalogue/CatalogueKeys.h"
 #include "catalogue/ModelLists.h"
+#include "core/CommandLibrary.h"
 #include "core/IniFile.h"
 #include "core/Settings.h"
 #include "core/TextFiles.h"
-#include "core/CommandLibrary.h"
 
 namespace zarvo {
 
 using namespace catalogue;
 
 void InstallCatalogueExtensions(Settings& settings) {
-    settings.addPostProcessor([](const std::string& file, const std::string& section, const std::string& key,
-                                 std::string value) {
-        if (!equalsIgnoreCase(file, kCatalogueFile) || !equalsIgnoreCase(section, kCatalogueSection))
+    settings.addPostProcessor(
+        [](const std::string& file, const std::string& section, const std::string& key, std::string value) {
+            if (!equalsIgnoreCase(file, kCatalogueFile) || !equalsIgnoreCase(section, kCatalogueSection)) return value;
+            if (const std::string* ext = ExtensionFor(key)) value += *ext;
             return value;
-        if (const std::string* ext = ExtensionFor(key)) value += *ext;
-        return value;
-    });
+        });
 }
 
 std::string CatalogueList(const Settings& settings, const std::string& key) {
@@ -42,9 +41,15 @@ bool InListNameComma(const std::string& name, const std::string& list) {
 
 namespace {
 constexpr const char* kFeatureNumbers[10] = {
-    "FTNNo_PrintableWidth_NotVisible", "FTNNo_PrintTextLanguage_NotVisible", "FTNNo_PaperWidth_1",
-    "FTNNo_PrintText_Type1",           "FTNNo_Dfu_Head_BinType1",            "FTNNo_Dfu_UpdateMethod1",
-    "FTNNo_GetProduceDate_Type1",      "FTNNo_GetFirmwareVer_Type1",         "FTNNo_btnPrintText_Form1",
+    "FTNNo_PrintableWidth_NotVisible",
+    "FTNNo_PrintTextLanguage_NotVisible",
+    "FTNNo_PaperWidth_1",
+    "FTNNo_PrintText_Type1",
+    "FTNNo_Dfu_Head_BinType1",
+    "FTNNo_Dfu_UpdateMethod1",
+    "FTNNo_GetProduceDate_Type1",
+    "FTNNo_GetFirmwareVer_Type1",
+    "FTNNo_btnPrintText_Form1",
     "FTNNo_PrintText_GetPaperMode",
 };
 constexpr const char* kReadPrtBasicInfo = "FTNNo_ReadPrtBasicInfo_0";
@@ -52,7 +57,7 @@ constexpr const char* kReadPrtBasicInfo = "FTNNo_ReadPrtBasicInfo_0";
 std::string catalogueKeyOf(const char* featureNo) {
     return "FTN_" + std::string(featureNo + 6);  // "FTNNo_" → "FTN_"
 }
-} // namespace
+}  // namespace
 
 void FeatureNumbers::Build(const Settings& settings) {
     for (int i = 0; i < 10; ++i)
@@ -96,7 +101,10 @@ std::string PrinterLibraryCheck(Settings& settings, CommandLibrary& commandLibra
         if (!ini) return {};
         bool any = false;
         for (const auto& [key, value] : ini->entries(kMapSection))
-            if (value == models::kLibDunlin) { any = true; break; }
+            if (value == models::kLibDunlin) {
+                any = true;
+                break;
+            }
         if (!any) return {};
         std::string libraryModel = models::kLibDunlin;
         if (auto t = commandLibrary.TransformPrtMapModel(libraryModel)) libraryModel = *t;
@@ -110,4 +118,4 @@ std::string PrinterLibraryCheck(Settings& settings, CommandLibrary& commandLibra
     return {};
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -60,4 +60,4 @@ std::string PrinterLibraryCheck(Settings& settings, CommandLibrary& commandLibra
                                 const std::function<int(const std::string& libraryModel)>& createAndDestroy,
                                 const std::function<void()>& onException);
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -29,4 +29,4 @@ std::vector<NamedModelList> AllModelLists() {
     };
 }
 
-} // namespace zarvo::lists
+}  // namespace zarvo::lists

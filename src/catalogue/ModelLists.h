@@ -36,4 +36,4 @@ struct NamedModelList {
 // Every built-in list, in declaration order (for data checks and tools).
 std::vector<NamedModelList> AllModelLists();
 
-} // namespace zarvo::lists
+}  // namespace zarvo::lists

@@ -23,8 +23,7 @@ std::optional<int> ListedPermissionValue(const std::string& number, const std::s
     return std::nullopt;
 }
 
-std::vector<std::pair<std::string, int>> ComputeModelSwitches(const std::string& defName,
-                                                              const std::string& basName) {
+std::vector<std::pair<std::string, int>> ComputeModelSwitches(const std::string& defName, const std::string& basName) {
     auto in = [&](const std::string& list) { return InNameList(basName, list); };
     std::vector<std::pair<std::string, int>> out;
     int layout = 0;
@@ -47,4 +46,4 @@ std::vector<std::pair<std::string, int>> ComputeModelSwitches(const std::string&
     return out;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -16,4 +16,4 @@ const std::vector<std::string>& PermissionNumbers();
 // asking the command library). Nothing keeps a value from the previous printer.
 void RecomputePermissions(AppGlobals& globals, CommandLibrary& commandLibrary);
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -17,7 +17,10 @@ void TASetFtnA::SetFlags(TFtnABase& o, const std::string& name, bool realTestMod
 }
 
 bool TASetFtnA::MapVariant(const std::string& name, std::string& libraryModel) const {
-    struct Row { const char* variant; const char* library; };
+    struct Row {
+        const char* variant;
+        const char* library;
+    };
     static constexpr Row kRows[] = {
         {models::kZM300A, models::kLibSkua},
         {models::kZM300B, models::kLibSkua},
@@ -33,4 +36,4 @@ bool TASetFtnA::MapVariant(const std::string& name, std::string& libraryModel) c
     return false;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -17,4 +17,4 @@ public:
     bool MapVariant(const std::string& name, std::string& libraryModel) const;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

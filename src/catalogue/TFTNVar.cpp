@@ -13,12 +13,11 @@ void TFTNVar::Build(const Settings& settings) {
         const std::string key = e.key;
         if (key.rfind("FTN_", 0) != 0) continue;
         lists_[key] = *e.list;
-        const std::string fileValue =
-            settings.ReadIniRaw(catalogue::kCatalogueFile, catalogue::kCatalogueSection, key);
+        const std::string fileValue = settings.ReadIniRaw(catalogue::kCatalogueFile, catalogue::kCatalogueSection, key);
         for (const auto& name : SplitText(*e.list, ',')) {
             if (!name.empty() && !InNameList(name, fileValue)) missing_[key].push_back(name);
         }
     }
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -24,4 +24,4 @@ private:
     std::map<std::string, std::vector<std::string>> missing_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

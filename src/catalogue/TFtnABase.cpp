@@ -16,19 +16,40 @@ VidPidMatcher ContainsVidPid(std::string vidPid) {
 
 void TFtnABase::Reset() {
     if (resetDone) return;
-    vidPidA.clear(); vidPidB.clear(); vidPidC.clear();
-    variantNameA.clear(); variantNameB.clear(); variantNameC.clear();
-    modelName1.clear(); modelName2.clear();
-    match1List.clear(); match1ForAll = false; matcher1 = nullptr; match1Result.clear(); match1VidPid.clear();
-    match2List.clear(); match2ForAll = false; matcher2 = nullptr; match2Result.clear(); match2VidPid.clear();
+    vidPidA.clear();
+    vidPidB.clear();
+    vidPidC.clear();
+    variantNameA.clear();
+    variantNameB.clear();
+    variantNameC.clear();
+    modelName1.clear();
+    modelName2.clear();
+    match1List.clear();
+    match1ForAll = false;
+    matcher1 = nullptr;
+    match1Result.clear();
+    match1VidPid.clear();
+    match2List.clear();
+    match2ForAll = false;
+    matcher2 = nullptr;
+    match2Result.clear();
+    match2VidPid.clear();
     matcher3 = nullptr;
-    vidPidDisplayList.clear(); vidPidDisplayText1.clear(); vidPidDisplayText2.clear();
-    tempCheck1List.clear(); tempCheck1 = nullptr; tempCheck1Result.clear();
-    tempCheck2List.clear(); tempCheck2 = nullptr; tempCheck2Result.clear();
-    version1Model.clear(); version2Model.clear();
+    vidPidDisplayList.clear();
+    vidPidDisplayText1.clear();
+    vidPidDisplayText2.clear();
+    tempCheck1List.clear();
+    tempCheck1 = nullptr;
+    tempCheck1Result.clear();
+    tempCheck2List.clear();
+    tempCheck2 = nullptr;
+    tempCheck2Result.clear();
+    version1Model.clear();
+    version2Model.clear();
     versionMappingOn = version2Allowed = version99Offered = versionMustBeChosen = false;
     version1Described = version2DescribedAsV2 = version2DescribedAsV4 = false;
-    prtDefName.clear(); prtBasName.clear();
+    prtDefName.clear();
+    prtBasName.clear();
     commandTestSwitch = 0;
     frontLearnSwitch = 0;
     resetDone = true;
@@ -80,8 +101,7 @@ FeatureUsbMatch TFtnABase::UsbMatch(const std::string& name, const std::string& 
         if (matcher2 && matcher2(identifierText)) r = {true, match2Result, match2VidPid};
         else if (matcher3 && matcher3(identifierText)) r = {true, variantNameC, vidPidC};
     }
-    if (!r.matched && allowFallback && !modelName1.empty() && name == modelName1)
-        r = {true, modelName2, ""};
+    if (!r.matched && allowFallback && !modelName1.empty() && name == modelName1) r = {true, modelName2, ""};
     return r;
 }
 
@@ -102,9 +122,7 @@ void TFtnABase::BuildToolVersionList(KeyNameList& keyNames, TObj_Ult_PrtVerOfToo
     auto tx = [&](const char* key) { return text ? text(key) : std::string(); };
     const std::string pattern = tx("Lang_All_00210373_11");
     auto versionText = [&](const char* v) { return replaceAll(pattern, "[{0}]", v); };
-    auto describe = [&](const std::string& t) {
-        return tx("Lang_All_00210351_11") + tx("Lang_All_00010002_11") + t;
-    };
+    auto describe = [&](const std::string& t) { return tx("Lang_All_00210351_11") + tx("Lang_All_00010002_11") + t; };
 
     add("0", "", "");
     if (version1Described) {
@@ -142,4 +160,4 @@ std::string TFtnABase::VersionDescription(const std::string& versionName, const 
     return {};
 }
 
-} // namespace zarvo
+}  // namespace zarvo

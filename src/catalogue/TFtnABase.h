@@ -15,8 +15,8 @@ VidPidMatcher ContainsVidPid(std::string vidPid);
 // Outcome of matching a connected device against the selected entry.
 struct FeatureUsbMatch {
     bool matched = false;
-    std::string model;     // model name the device identifies
-    std::string vidPid;    // VID/PID text to show after "VPID:" (may be empty)
+    std::string model;   // model name the device identifies
+    std::string vidPid;  // VID/PID text to show after "VPID:" (may be empty)
 };
 
 // The per-model feature object: which USB identifiers stand for which
@@ -60,7 +60,7 @@ public:
     bool version2DescribedAsV2 = false;
     bool version2DescribedAsV4 = false;
     std::string prtDefName, prtBasName;  // mirror AppGlobals::PrtDefName and PrtBasName (Select)
-    int commandTestSwitch = 0;  // 0 follow the catalogue, 1 show, 2 hide
+    int commandTestSwitch = 0;           // 0 follow the catalogue, 1 show, 2 hide
     int frontLearnSwitch = 0;
 
     // --- virtual slots ----------------------------------------------------
@@ -91,8 +91,7 @@ public:
     std::string VidPidDisplay(const std::string& name) const;
     // Matches a connected device's identifier text for the entry name;
     // `allowFallback` lets an unmatched model name 1 become model name 2.
-    FeatureUsbMatch UsbMatch(const std::string& name, const std::string& identifierText,
-                             bool allowFallback) const;
+    FeatureUsbMatch UsbMatch(const std::string& name, const std::string& identifierText, bool allowFallback) const;
     // A VID/PID typed into the system options panel; "" when no check applies.
     std::string TemporaryCheck(const std::string& name, const std::string& typedText) const;
 
@@ -100,8 +99,8 @@ public:
     // `text` reads a language text by key.
     void BuildToolVersionList(KeyNameList& keyNames, TObj_Ult_PrtVerOfToolMg& records,
                               const std::function<std::string(const std::string&)>& text) const;
-    static std::string VersionDescription(const std::string& versionName,
-                                          const TObj_Ult_PrtVerOfToolMg& records, bool* found = nullptr);
+    static std::string VersionDescription(const std::string& versionName, const TObj_Ult_PrtVerOfToolMg& records,
+                                          bool* found = nullptr);
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -11,8 +11,12 @@ using namespace zarvo::models;
 namespace ids = zarvo::usbids;
 
 void TFtnA_ThreeVariants::setThreeVariants(const Variants& v, bool match1ForNoList, bool match2ForAll_) {
-    vidPidA = v.idA; vidPidB = v.idB; vidPidC = v.idC;
-    variantNameA = v.nameA; variantNameB = v.nameB; variantNameC = v.nameC;
+    vidPidA = v.idA;
+    vidPidB = v.idB;
+    vidPidC = v.idC;
+    variantNameA = v.nameA;
+    variantNameB = v.nameB;
+    variantNameC = v.nameC;
     modelName1 = v.entry;
     modelName2 = v.nameA;
     const std::string own = lists::JoinModelList({v.entry});
@@ -28,10 +32,12 @@ void TFtnA_ThreeVariants::setThreeVariants(const Variants& v, bool match1ForNoLi
     matcher3 = ContainsVidPid(v.idC);
 }
 
-void TFtnA_ThreeVariants::setTwoVariants(const char* entry, const char* nameA, const char* nameB,
-                                         const char* idA, const char* idB) {
-    vidPidA = idA; vidPidB = idB;
-    variantNameA = nameA; variantNameB = nameB;
+void TFtnA_ThreeVariants::setTwoVariants(const char* entry, const char* nameA, const char* nameB, const char* idA,
+                                         const char* idB) {
+    vidPidA = idA;
+    vidPidB = idB;
+    variantNameA = nameA;
+    variantNameB = nameB;
     modelName1 = entry;
     modelName2 = nameA;
     const std::string own = lists::JoinModelList({entry});
@@ -45,41 +51,71 @@ void TFtnA_ThreeVariants::setTwoVariants(const char* entry, const char* nameA, c
     match2VidPid = idB;
 }
 
-void TFtnA_ThePetrel::SetVersionModels() { version1Model = kZL610A; version2Model = kZL610B; }
+void TFtnA_ThePetrel::SetVersionModels() {
+    version1Model = kZL610A;
+    version2Model = kZL610B;
+}
 void TFtnA_ThePetrel::SetIdentity() {
     setThreeVariants({kZL610, kZL610A, kZL610B, kZL610C, ids::kZL610A, ids::kZL610B, ids::kZL610C},
                      /*match1ForNoList=*/true, /*match2ForAll=*/true);
 }
-void TFtnA_TheFulmar::SetVersionModels() { version1Model = kZL612A; version2Model = kZL612B; }
+void TFtnA_TheFulmar::SetVersionModels() {
+    version1Model = kZL612A;
+    version2Model = kZL612B;
+}
 void TFtnA_TheFulmar::SetIdentity() {
     setThreeVariants({kZL612, kZL612A, kZL612B, kZL612C, ids::kZL612A, ids::kZL612B, ids::kZL612C});
 }
-void TFtnA_TheRobin::SetVersionModels() { version1Model = kZL614A; version2Model = kZL614B; }
+void TFtnA_TheRobin::SetVersionModels() {
+    version1Model = kZL614A;
+    version2Model = kZL614B;
+}
 void TFtnA_TheRobin::SetIdentity() {
     setThreeVariants({kZL614, kZL614A, kZL614B, kZL614C, ids::kZL614A, ids::kZL614B, ids::kZL614C});
 }
-void TFtnA_TheRedpoll::SetVersionModels() { version1Model = kZM410A; version2Model = kZM410B; }
+void TFtnA_TheRedpoll::SetVersionModels() {
+    version1Model = kZM410A;
+    version2Model = kZM410B;
+}
 void TFtnA_TheRedpoll::SetIdentity() {
     setThreeVariants({kZM410, kZM410A, kZM410B, kZM410C, ids::kZM410A, ids::kZM410B, ids::kZM410C});
 }
-void TFtnA_TheGoldcrest::SetVersionModels() { version1Model = kZM412A; version2Model = kZM412B; }
+void TFtnA_TheGoldcrest::SetVersionModels() {
+    version1Model = kZM412A;
+    version2Model = kZM412B;
+}
 void TFtnA_TheGoldcrest::SetIdentity() {
     setThreeVariants({kZM412, kZM412A, kZM412B, kZM412C, ids::kZM412A, ids::kZM412B, ids::kZM412C});
 }
-void TFtnA_TheChiffchaff::SetVersionModels() { version1Model = kZM414A; version2Model = kZM414B; }
+void TFtnA_TheChiffchaff::SetVersionModels() {
+    version1Model = kZM414A;
+    version2Model = kZM414B;
+}
 void TFtnA_TheChiffchaff::SetIdentity() {
     setThreeVariants({kZM414, kZM414A, kZM414B, kZM414C, ids::kZM414A, ids::kZM414B, ids::kZM414C});
 }
-void TFtnA_TheHoopoe::SetVersionModels() { version1Model = kZM416A; version2Model = kZM416B; }
+void TFtnA_TheHoopoe::SetVersionModels() {
+    version1Model = kZM416A;
+    version2Model = kZM416B;
+}
 void TFtnA_TheHoopoe::SetIdentity() {
     setThreeVariants({kZM416, kZM416A, kZM416B, kZM416C, ids::kZM416A, ids::kZM416B, ids::kZM416C});
 }
-void TFtnA_TheWagtail::SetVersionModels() { version1Model = kZL616A; version2Model = kZL616B; }
+void TFtnA_TheWagtail::SetVersionModels() {
+    version1Model = kZL616A;
+    version2Model = kZL616B;
+}
 void TFtnA_TheWagtail::SetIdentity() { setTwoVariants(kZL616, kZL616A, kZL616B, ids::kZL616A, ids::kZL616B); }
-void TFtnA_TheFirecrest::SetVersionModels() { version1Model = kZM418A; version2Model = kZM418B; }
+void TFtnA_TheFirecrest::SetVersionModels() {
+    version1Model = kZM418A;
+    version2Model = kZM418B;
+}
 void TFtnA_TheFirecrest::SetIdentity() { setTwoVariants(kZM418, kZM418A, kZM418B, ids::kZM418A, ids::kZM418B); }
 
-void TFtnA_TheLapwing::SetVersionModels() { version1Model = kZM300A; version2Model = kZM300B; }
+void TFtnA_TheLapwing::SetVersionModels() {
+    version1Model = kZM300A;
+    version2Model = kZM300B;
+}
 void TFtnA_TheLapwing::SetIdentity() {
     modelName1 = kZM300;
     modelName2 = kZM300A;
@@ -155,4 +191,4 @@ std::unique_ptr<TFtnABase> ChooseFeatureObject(const std::string& entryName, con
     return object;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -14,12 +14,15 @@ class TFtnA_ThreeVariants : public TFtnABase {
 protected:
     struct Variants {
         const char* entry;
-        const char* nameA; const char* nameB; const char* nameC;
-        const char* idA; const char* idB; const char* idC;
+        const char* nameA;
+        const char* nameB;
+        const char* nameC;
+        const char* idA;
+        const char* idB;
+        const char* idC;
     };
     void setThreeVariants(const Variants& v, bool match1ForNoList = false, bool match2ForAll = false);
-    void setTwoVariants(const char* entry, const char* nameA, const char* nameB, const char* idA,
-                        const char* idB);
+    void setTwoVariants(const char* entry, const char* nameA, const char* nameB, const char* idA, const char* idB);
 };
 
 class TFtnA_ThePetrel : public TFtnA_ThreeVariants {
@@ -103,4 +106,4 @@ std::unique_ptr<TFtnABase> CreateFeatureObject(const std::string& entryName);
 std::unique_ptr<TFtnABase> ChooseFeatureObject(const std::string& entryName, const TASetFtnA& setter,
                                                bool realTestMode);
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -16,7 +16,7 @@ std::pair<std::string, std::string> splitLine(const std::string& line) {
     if (eq == std::string::npos) return {line, ""};
     return {line.substr(0, eq), line.substr(eq + 1)};
 }
-} // namespace
+}  // namespace
 
 std::vector<std::string> KeyNameList::Names() const {
     std::vector<std::string> out;
@@ -40,4 +40,4 @@ std::optional<std::string> KeyNameList::NameOf(const std::string& key) const {
     return std::nullopt;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

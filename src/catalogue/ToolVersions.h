@@ -48,4 +48,4 @@ struct KeyNameList {
     std::optional<std::string> NameOf(const std::string& key) const;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -11,10 +11,10 @@ namespace zarvo {
 struct UsbVariantFamily {
     std::string modelList;  // comma-delimited printer names the family applies to
     std::function<bool(const std::string& identifier)> matches;
-    std::string variantName;     // model the program then works with
-    std::string identifierText;  // shown after "VPID:"
-    std::string identifierPairs; // written to the check file (__Vpid1 / __Vpid2)
-    int group = 1;               // 1 or 2: which of the two __Vpid keys
+    std::string variantName;      // model the program then works with
+    std::string identifierText;   // shown after "VPID:"
+    std::string identifierPairs;  // written to the check file (__Vpid1 / __Vpid2)
+    int group = 1;                // 1 or 2: which of the two __Vpid keys
 };
 
 struct UsbMatch {

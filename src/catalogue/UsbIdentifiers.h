@@ -49,4 +49,4 @@ inline constexpr const char* kHardwareFamilyPrefix = "VID_F5A8&PID_31";
 // Prefix of printers that update their firmware in DFU mode.
 inline constexpr const char* kDfuModePrefix = "VID_F5A7&PID_DF";
 
-} // namespace zarvo::usbids
+}  // namespace zarvo::usbids

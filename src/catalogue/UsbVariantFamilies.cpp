@@ -26,8 +26,7 @@ std::vector<UsbFamilyRow> UsbVariantFamilies() {
     };
 }
 
-std::optional<UsbFamilyMatch> MatchUsbVariantFamily(const std::string& printerName,
-                                                   const std::string& identifierText) {
+std::optional<UsbFamilyMatch> MatchUsbVariantFamily(const std::string& printerName, const std::string& identifierText) {
     for (const auto& f : UsbVariantFamilies()) {
         if (InNameList(printerName, f.models) && f.Accepts(identifierText))
             return UsbFamilyMatch{f.name, f.variantName, f.identifierText};
@@ -35,9 +34,7 @@ std::optional<UsbFamilyMatch> MatchUsbVariantFamily(const std::string& printerNa
     return std::nullopt;
 }
 
-bool IsUsbIdentifiedModel(const std::string& printerName) {
-    return InNameList(printerName, lists::kUsbIdentifiedList);
-}
+bool IsUsbIdentifiedModel(const std::string& printerName) { return InNameList(printerName, lists::kUsbIdentifiedList); }
 
 UsbFamilyIdentifiers FamilyIdentifiersFor(const std::string& printerName) {
     UsbFamilyIdentifiers out;
@@ -58,8 +55,8 @@ UsbIdentificationCatalogue UsbCatalogueFor(const TFtnABase& feature, const std::
     for (const UsbFamilyRow& row : UsbVariantFamilies()) {
         std::string pairs;
         for (const char* id : row.identifiers) pairs += (pairs.empty() ? "" : ",") + std::string(id);
-        c.families.push_back({row.models, [row](const std::string& id) { return row.Accepts(id); },
-                              row.variantName, row.identifierText, pairs, row.group});
+        c.families.push_back({row.models, [row](const std::string& id) { return row.Accepts(id); }, row.variantName,
+                              row.identifierText, pairs, row.group});
     }
     c.generalMatcher = [&feature, printerName](const std::string& id, bool lastDevice) -> std::optional<UsbMatch> {
         FeatureUsbMatch m = feature.UsbMatch(printerName, id, lastDevice);
@@ -69,4 +66,4 @@ UsbIdentificationCatalogue UsbCatalogueFor(const TFtnABase& feature, const std::
     return c;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

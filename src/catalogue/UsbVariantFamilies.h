@@ -14,10 +14,10 @@ class TFtnABase;
 // identifier text contains one of `identifiers`.
 struct UsbFamilyRow {
     const char* name;
-    int group;                        // 1 or 2: which check-file key lists its identifiers
-    std::string models;               // comma list of entry names
+    int group;           // 1 or 2: which check-file key lists its identifiers
+    std::string models;  // comma list of entry names
     const char* variantName;
-    const char* identifierText;       // shown after "VPID:" on a match
+    const char* identifierText;  // shown after "VPID:" on a match
     std::vector<const char*> identifiers;
     bool Accepts(const std::string& identifierText) const;
 };
@@ -38,8 +38,7 @@ struct UsbFamilyMatch {
 // Answers "which model does this identifier text identify for this printer
 // name": the first family (in order) whose model list holds the name and
 // whose identifiers the text contains; nullopt when none does.
-std::optional<UsbFamilyMatch> MatchUsbVariantFamily(const std::string& printerName,
-                                                   const std::string& identifierText);
+std::optional<UsbFamilyMatch> MatchUsbVariantFamily(const std::string& printerName, const std::string& identifierText);
 
 // Whether the name is one of the USB-identified models (only those are
 // identified by their attached devices at all).
@@ -53,4 +52,4 @@ struct UsbFamilyIdentifiers {
 };
 UsbFamilyIdentifiers FamilyIdentifiersFor(const std::string& printerName);
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -23,7 +23,7 @@ namespace key {
 // The printer-language setting (0 auto, 1 zpl, 2 epl, 3 dpl, 4 tspl); the
 // connection holder's key list names it too.
 inline constexpr std::uint16_t Ppl = 312;
-} // namespace key
+}  // namespace key
 
 // Head, verb, the arguments as given (already quoted where they must be) and
 // the line end.
@@ -37,4 +37,4 @@ inline std::string TextCommand(std::string_view verb, std::string_view arguments
     return s;
 }
 
-} // namespace zarvo::kv
+}  // namespace zarvo::kv

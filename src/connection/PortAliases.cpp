@@ -1,7 +1,7 @@
 #include "connection/PortAliases.h"
 
-#include <algorithm>
 #include <libserialport.h>
+#include <algorithm>
 
 #include "core/IniFile.h"
 #include "core/TextFiles.h"
@@ -73,8 +73,7 @@ std::vector<std::string> PortAliasFile::DetectParallelDevices() {
     for (auto it = std::filesystem::directory_iterator("/dev", ec); !ec && it != std::filesystem::directory_iterator();
          it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (name.size() > 2 && name.starts_with("lp") &&
-            name.find_first_not_of("0123456789", 2) == std::string::npos)
+        if (name.size() > 2 && name.starts_with("lp") && name.find_first_not_of("0123456789", 2) == std::string::npos)
             out.push_back(it->path().string());
     }
     std::sort(out.begin(), out.end());
@@ -148,7 +147,9 @@ std::vector<std::pair<std::string, std::string>> PortAliasFile::parallelPorts() 
             if (auto n = numberOf(key, "LPT"); n && *n >= 1 && !value.empty()) mapped[*n] = value;
     }
     auto present = detectParallel_();
-    auto isPresent = [&](const std::string& d) { return std::find(present.begin(), present.end(), d) != present.end(); };
+    auto isPresent = [&](const std::string& d) {
+        return std::find(present.begin(), present.end(), d) != present.end();
+    };
     for (auto& [n, dev] : mapped)
         if (isPresent(dev)) out.emplace_back("LPT" + std::to_string(n), dev);
     for (const auto& dev : present) {

@@ -41,7 +41,8 @@ std::filesystem::path UsbCheckFilePath(const std::filesystem::path& programDir, 
     std::string folder = printerName;
     for (char& c : folder)
         if (c == '/' || c == '\\' || c == '\0') c = '_';
-    if (folder.find_first_not_of('.') == std::string::npos) folder = std::string(folder.size() ? folder.size() : 1, '_');
+    if (folder.find_first_not_of('.') == std::string::npos)
+        folder = std::string(folder.size() ? folder.size() : 1, '_');
     return programDir / "PgmOrCdr" / folder / "UsbVidPidCheck_Res.ini";
 }
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/UsbIdentificationCatalogue.h"
 #include "connection/ChannelMessages.h"
 #include "connection/PortAliases.h"
 #include "connection/PrinterLibrary.h"
-#include "catalogue/UsbIdentificationCatalogue.h"
 #include "core/Clock.h"
 
 namespace zarvo {

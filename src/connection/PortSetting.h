@@ -15,8 +15,8 @@ constexpr std::uint16_t kDefaultPrinterTcpPort = 9100;
 struct PortSetting {
     enum class Kind { Usb, Serial, Parallel, Network };
     Kind kind = Kind::Usb;
-    std::string name;           // "USB", "COM3", "LPT1", or the IPv4 address for Network
-    int baudRate = kDefaultBaudRate;                // Serial only
+    std::string name;                                // "USB", "COM3", "LPT1", or the IPv4 address for Network
+    int baudRate = kDefaultBaudRate;                 // Serial only
     std::uint16_t tcpPort = kDefaultPrinterTcpPort;  // Network only
 
     // Key under which simulated and mapped ports are found: "USB", "COM3",

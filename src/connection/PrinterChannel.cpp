@@ -9,24 +9,22 @@ PrinterChannel::PrinterChannel(Clock& clock, ChannelMessages& messages, int* lan
 
 IoLibrary PrinterChannel::languageLibrary() const {
     switch (language()) {
-        case 0: return IoLibrary::Esc;
-        case 3: return IoLibrary::Cpcl;
-        default: return IoLibrary::Tspl;
+    case 0: return IoLibrary::Esc;
+    case 3: return IoLibrary::Cpcl;
+    default: return IoLibrary::Tspl;
     }
 }
 
 PrinterHandle& PrinterChannel::handleOf(IoLibrary lib) {
     switch (lib) {
-        case IoLibrary::Esc: return esc_;
-        case IoLibrary::Cpcl: return cpcl_;
-        case IoLibrary::Tspl: break;
+    case IoLibrary::Esc: return esc_;
+    case IoLibrary::Cpcl: return cpcl_;
+    case IoLibrary::Tspl: break;
     }
     return tspl_;
 }
 
-PrinterHandle PrinterChannel::handleOf(IoLibrary lib) const {
-    return const_cast<PrinterChannel*>(this)->handleOf(lib);
-}
+PrinterHandle PrinterChannel::handleOf(IoLibrary lib) const { return const_cast<PrinterChannel*>(this)->handleOf(lib); }
 
 // No exchange starts without a library, nor once the job running it was
 // cancelled: a cancelled job's sequence then runs to its end at once,

@@ -10,22 +10,22 @@ namespace zarvo {
 // windows show as a text, ":" and the number.
 namespace prt {
 constexpr int kOk = 0;
-constexpr int kAlreadyOpen = 5;        // PortOpen on a handle whose port is open
-constexpr int kNoHandle = -6;          // produced by the channel, never by a library
-constexpr int kCancelled = -7;         // produced by the channel: the running job was cancelled, nothing exchanged
+constexpr int kAlreadyOpen = 5;  // PortOpen on a handle whose port is open
+constexpr int kNoHandle = -6;    // produced by the channel, never by a library
+constexpr int kCancelled = -7;   // produced by the channel: the running job was cancelled, nothing exchanged
 // Library errors.
-constexpr int kInvalidHandle = 1;      // null, unknown, released, or of another library
-constexpr int kBadPortSetting = 2;     // the port setting text has no known form
-constexpr int kOpenFailed = 3;         // the device or address exists but did not open
-constexpr int kNotOpen = 4;            // write or read without an open port
-constexpr int kWriteFailed = 6;        // the transport failed while writing
-constexpr int kReadFailed = 7;         // the transport failed while reading
-constexpr int kDisconnected = 8;       // the printer closed the connection or went away
-constexpr int kTimeout = 9;            // connect or write made no progress in time
-constexpr int kInvalidArgument = 10;   // null buffer, reserved argument not 0
-constexpr int kNoDevice = 11;          // no such port, no USB printer attached
-constexpr int kNoLibrary = 13;         // no printer library installed in the channel
-constexpr int kNotADevice = 14;        // the port's path is no device (e.g. a regular file); it is not written
+constexpr int kInvalidHandle = 1;     // null, unknown, released, or of another library
+constexpr int kBadPortSetting = 2;    // the port setting text has no known form
+constexpr int kOpenFailed = 3;        // the device or address exists but did not open
+constexpr int kNotOpen = 4;           // write or read without an open port
+constexpr int kWriteFailed = 6;       // the transport failed while writing
+constexpr int kReadFailed = 7;        // the transport failed while reading
+constexpr int kDisconnected = 8;      // the printer closed the connection or went away
+constexpr int kTimeout = 9;           // connect or write made no progress in time
+constexpr int kInvalidArgument = 10;  // null buffer, reserved argument not 0
+constexpr int kNoDevice = 11;         // no such port, no USB printer attached
+constexpr int kNoLibrary = 13;        // no printer library installed in the channel
+constexpr int kNotADevice = 14;       // the port's path is no device (e.g. a regular file); it is not written
 }  // namespace prt
 
 // True for the results an open treats as success (0 and 5).
@@ -116,9 +116,8 @@ public:
     // `useTerminator` non-zero it also stops right after the `terminator`
     // byte; with 0 (what every caller passes) the terminator is ignored, so a
     // binary reply that holds that byte is never cut short.
-    virtual int ReadDataEOF(IoLibrary lib, PrinterHandle handle, std::uint8_t* buffer, int reserved,
-                            std::size_t max, std::uint8_t useTerminator, std::uint8_t terminator,
-                            std::size_t* count) = 0;
+    virtual int ReadDataEOF(IoLibrary lib, PrinterHandle handle, std::uint8_t* buffer, int reserved, std::size_t max,
+                            std::uint8_t useTerminator, std::uint8_t terminator, std::size_t* count) = 0;
 
     // TSPL only, no handle: the identifier of the first attached USB printer
     // as NUL-padded ASCII "VID_xxxx&PID_xxxx" in the first `size` bytes of

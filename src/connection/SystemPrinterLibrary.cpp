@@ -1,9 +1,6 @@
 #include "connection/SystemPrinterLibrary.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <libserialport.h>
 #include <libusb.h>
@@ -16,6 +13,9 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "connection/FdIo.h"
@@ -68,18 +68,18 @@ private:
 
 speed_t speedFor(int baud) {
     switch (baud) {
-        case 1200: return B1200;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        case 230400: return B230400;
-        case 460800: return B460800;
-        case 921600: return B921600;
-        default: return B0;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    case 460800: return B460800;
+    case 921600: return B921600;
+    default: return B0;
     }
 }
 
@@ -158,9 +158,9 @@ bool findPrinterInterface(libusb_device* dev, UsbPrinterInterface* out) {
 
 int usbResult(int e) {
     switch (e) {
-        case LIBUSB_ERROR_NO_DEVICE: return prt::kDisconnected;
-        case LIBUSB_ERROR_TIMEOUT: return prt::kTimeout;
-        default: return prt::kWriteFailed;
+    case LIBUSB_ERROR_NO_DEVICE: return prt::kDisconnected;
+    case LIBUSB_ERROR_TIMEOUT: return prt::kTimeout;
+    default: return prt::kWriteFailed;
     }
 }
 
@@ -233,8 +233,9 @@ int ConnectTcp(const std::string& ipv4, std::uint16_t port, int timeoutMs, int* 
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             pollfd p{fd, POLLOUT, 0};
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                            .count();
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                    .count();
             if (left < 0) left = 0;
             int n = ::poll(&p, 1, static_cast<int>(left));
             if (n > 0) break;
@@ -310,71 +311,72 @@ libusb_context* SystemTransportFactory::usb() {
 
 int SystemTransportFactory::open(const PortSetting& port, std::unique_ptr<Transport>* out) {
     switch (port.kind) {
-        case PortSetting::Kind::Network: {
-            int fd = -1;
-            int r = ConnectTcp(port.name, port.tcpPort, timings_.connectTimeoutMs, &fd);
-            if (r != prt::kOk) return r;
-            *out = std::make_unique<FdTransport>(fd, true, timings_.writeTimeoutMs);
-            return prt::kOk;
+    case PortSetting::Kind::Network: {
+        int fd = -1;
+        int r = ConnectTcp(port.name, port.tcpPort, timings_.connectTimeoutMs, &fd);
+        if (r != prt::kOk) return r;
+        *out = std::make_unique<FdTransport>(fd, true, timings_.writeTimeoutMs);
+        return prt::kOk;
+    }
+    case PortSetting::Kind::Serial: {
+        auto device = aliases_ ? aliases_->serialDevice(port.name) : std::nullopt;
+        if (!device) return prt::kNoDevice;
+        int fd = -1;
+        sp_port* sp = nullptr;
+        int r = prt::kOpenFailed;
+        if (!openWithLibserialport(*device, port.baudRate, &r, &fd, &sp))
+            r = OpenSerialDevice(*device, port.baudRate, &fd);
+        if (r != prt::kOk) return r;
+        *out = std::make_unique<FdTransport>(fd, false, timings_.writeTimeoutMs, sp);
+        return prt::kOk;
+    }
+    case PortSetting::Kind::Parallel: {
+        auto device = aliases_ ? aliases_->parallelDevice(port.name) : DefaultParallelDevice(port.name);
+        if (!device) return prt::kNoDevice;
+        int fd = ::open(device->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EINVAL))
+            fd = ::open(device->c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return errno == ENOENT || errno == ENXIO || errno == ENODEV ? prt::kNoDevice : prt::kOpenFailed;
+        // A mapped path may name anything; printing into a regular file
+        // would overwrite it. Checked on the opened file, so a path
+        // swapped after a check cannot slip through.
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+            ::close(fd);
+            return prt::kNotADevice;
         }
-        case PortSetting::Kind::Serial: {
-            auto device = aliases_ ? aliases_->serialDevice(port.name) : std::nullopt;
-            if (!device) return prt::kNoDevice;
-            int fd = -1;
-            sp_port* sp = nullptr;
-            int r = prt::kOpenFailed;
-            if (!openWithLibserialport(*device, port.baudRate, &r, &fd, &sp)) r = OpenSerialDevice(*device, port.baudRate, &fd);
-            if (r != prt::kOk) return r;
-            *out = std::make_unique<FdTransport>(fd, false, timings_.writeTimeoutMs, sp);
-            return prt::kOk;
-        }
-        case PortSetting::Kind::Parallel: {
-            auto device = aliases_ ? aliases_->parallelDevice(port.name) : DefaultParallelDevice(port.name);
-            if (!device) return prt::kNoDevice;
-            int fd = ::open(device->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EINVAL))
-                fd = ::open(device->c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0) return errno == ENOENT || errno == ENXIO || errno == ENODEV ? prt::kNoDevice : prt::kOpenFailed;
-            // A mapped path may name anything; printing into a regular file
-            // would overwrite it. Checked on the opened file, so a path
-            // swapped after a check cannot slip through.
-            struct stat st {};
-            if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
-                ::close(fd);
-                return prt::kNotADevice;
-            }
-            *out = std::make_unique<FdTransport>(fd, false, timings_.writeTimeoutMs);
-            return prt::kOk;
-        }
-        case PortSetting::Kind::Usb: {
-            libusb_context* ctx = usb();
-            if (!ctx) return prt::kNoDevice;
-            libusb_device** list = nullptr;
-            ssize_t n = libusb_get_device_list(ctx, &list);
-            if (n < 0) return prt::kNoDevice;
-            int result = prt::kNoDevice;
-            for (ssize_t i = 0; i < n; ++i) {
-                UsbPrinterInterface itf;
-                if (!findPrinterInterface(list[i], &itf)) continue;
-                libusb_device_handle* h = nullptr;
-                if (libusb_open(list[i], &h) != 0) {
-                    result = prt::kOpenFailed;
-                    break;
-                }
-                libusb_set_auto_detach_kernel_driver(h, 1);
-                if (libusb_claim_interface(h, itf.interface) != 0) {
-                    libusb_close(h);
-                    result = prt::kOpenFailed;
-                    break;
-                }
-                if (itf.altSetting != 0) libusb_set_interface_alt_setting(h, itf.interface, itf.altSetting);
-                *out = std::make_unique<UsbTransport>(h, itf, timings_.writeTimeoutMs);
-                result = prt::kOk;
+        *out = std::make_unique<FdTransport>(fd, false, timings_.writeTimeoutMs);
+        return prt::kOk;
+    }
+    case PortSetting::Kind::Usb: {
+        libusb_context* ctx = usb();
+        if (!ctx) return prt::kNoDevice;
+        libusb_device** list = nullptr;
+        ssize_t n = libusb_get_device_list(ctx, &list);
+        if (n < 0) return prt::kNoDevice;
+        int result = prt::kNoDevice;
+        for (ssize_t i = 0; i < n; ++i) {
+            UsbPrinterInterface itf;
+            if (!findPrinterInterface(list[i], &itf)) continue;
+            libusb_device_handle* h = nullptr;
+            if (libusb_open(list[i], &h) != 0) {
+                result = prt::kOpenFailed;
                 break;
             }
-            libusb_free_device_list(list, 1);
-            return result;
+            libusb_set_auto_detach_kernel_driver(h, 1);
+            if (libusb_claim_interface(h, itf.interface) != 0) {
+                libusb_close(h);
+                result = prt::kOpenFailed;
+                break;
+            }
+            if (itf.altSetting != 0) libusb_set_interface_alt_setting(h, itf.interface, itf.altSetting);
+            *out = std::make_unique<UsbTransport>(h, itf, timings_.writeTimeoutMs);
+            result = prt::kOk;
+            break;
         }
+        libusb_free_device_list(list, 1);
+        return result;
+    }
     }
     return prt::kBadPortSetting;
 }

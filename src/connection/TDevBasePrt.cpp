@@ -9,8 +9,33 @@ std::vector<KeyId> standardKeys() {
     std::vector<KeyId> keys;
     for (int n : {104, 105, 106, 107, 115, 116, 118, 119, 120, 121, 121, 121, 122, 123, 124}) keys.push_back({n, {}});
     keys.push_back({-1, "\"wifi_name\""});
-    for (int n : {125, 128, 129, 130, 133, 113, 134, 136, 138, 151, 158, 159, 202, 206, 203, 204, 207, 208, 215, 230,
-                  234, 301, TDevBasePrt::kPrinterLanguageKey, 400, 401, 403, 404})
+    for (int n : {125,
+                  128,
+                  129,
+                  130,
+                  133,
+                  113,
+                  134,
+                  136,
+                  138,
+                  151,
+                  158,
+                  159,
+                  202,
+                  206,
+                  203,
+                  204,
+                  207,
+                  208,
+                  215,
+                  230,
+                  234,
+                  301,
+                  TDevBasePrt::kPrinterLanguageKey,
+                  400,
+                  401,
+                  403,
+                  404})
         keys.push_back({n, {}});
     return keys;
 }

@@ -12,9 +12,9 @@ TDevNewPrt::TDevNewPrt(PrinterChannel& channel)
 void TDevNewPrt::SelectLanguage(int code) {
     connection_.reset();
     switch (code) {
-        case 0: connection_ = std::make_unique<TDevBaseEscPrt>(channel_); break;
-        case 3: connection_ = std::make_unique<TDevBaseCpclPrt>(channel_); break;
-        default: connection_ = std::make_unique<TDevBaseTsplTscPrt>(channel_); break;
+    case 0: connection_ = std::make_unique<TDevBaseEscPrt>(channel_); break;
+    case 3: connection_ = std::make_unique<TDevBaseCpclPrt>(channel_); break;
+    default: connection_ = std::make_unique<TDevBaseTsplTscPrt>(channel_); break;
     }
 }
 
@@ -47,7 +47,8 @@ void TDevNewPrt::CloseConnection() {
 }
 
 void TDevNewPrt::DrainInput() {
-    DropPendingInput([this](std::uint8_t& byte, std::size_t& count) { return connection_->ReadData(&byte, 1, &count); });
+    DropPendingInput(
+        [this](std::uint8_t& byte, std::size_t& count) { return connection_->ReadData(&byte, 1, &count); });
 }
 
 int TDevNewPrt::SendDo(bool openAndClose, const std::string& name) {

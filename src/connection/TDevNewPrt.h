@@ -38,7 +38,7 @@ public:
 
     int portKindCode = 1;
     std::string portKindText;
-    int opened = 0;  // 0 closed, -1 open
+    int opened = 0;                   // 0 closed, -1 open
     std::string portSetting = "USB";  // mirrors PrinterChannel::portSetting, set at selection
     int lastResult = 0;
 

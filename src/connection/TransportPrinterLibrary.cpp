@@ -15,8 +15,7 @@ std::string FormatUsbId(std::uint16_t vid, std::uint16_t pid) {
 
 namespace {
 std::int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 }  // namespace

@@ -15,11 +15,11 @@ namespace zarvo {
 // device time-outs inside one call, not the program's fixed pauses (those go
 // through Clock in the callers).
 struct LibraryTimings {
-    int connectTimeoutMs = 3000;   // TCP connect
-    int writeTimeoutMs = 5000;     // no write progress for this long fails
-    int firstByteWaitMs = 50;      // ReadData / ReadDataEOF wait for the first byte
-    int interByteGapMs = 30;       // ReadDataEOF: a reply has ended after this quiet time
-    int replyTimeoutMs = 1000;     // TSPL_GetSN: wait for the whole answer
+    int connectTimeoutMs = 3000;  // TCP connect
+    int writeTimeoutMs = 5000;    // no write progress for this long fails
+    int firstByteWaitMs = 50;     // ReadData / ReadDataEOF wait for the first byte
+    int interByteGapMs = 30;      // ReadDataEOF: a reply has ended after this quiet time
+    int replyTimeoutMs = 1000;    // TSPL_GetSN: wait for the whole answer
 };
 
 // One device of a library's USB list.
@@ -72,8 +72,8 @@ private:
     };
     std::shared_ptr<HandleState> find(IoLibrary lib, PrinterHandle handle) const;
     // Reads into buffer until max bytes, a quiet gap, or the terminator.
-    int readReply(HandleState& h, std::uint8_t* buffer, std::size_t max, bool useTerminator,
-                  std::uint8_t terminator, int gapMs, std::size_t* count);
+    int readReply(HandleState& h, std::uint8_t* buffer, std::size_t max, bool useTerminator, std::uint8_t terminator,
+                  int gapMs, std::size_t* count);
 
     std::unique_ptr<TransportFactory> factory_;
     LibraryTimings timings_;

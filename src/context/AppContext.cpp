@@ -10,7 +10,8 @@ AppContext::AppContext(PlatformEnv e, UiPort& u, Clock& c)
     : env(std::move(e)),
       ui(u),
       clock(c),
-      log(c, [this] { return dev.IsDebugMode(); },
+      log(
+          c, [this] { return dev.IsDebugMode(); },
           [this] { return dev.logFolder(LogBaseFolderFor(globals.ToolType), true); }) {
     localisation.install();
     InstallCatalogueExtensions(settings);
@@ -51,4 +52,4 @@ void AppContext::MsgPlain(const std::string& caption, const std::string& text) {
     ui.showMessage({caption, text, MsgIcon::None, MsgButtons::Ok, 0, false});
 }
 
-} // namespace zarvo
+}  // namespace zarvo

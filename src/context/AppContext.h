@@ -6,11 +6,13 @@
 #include "catalogue/TASetFtnA.h"
 #include "catalogue/TFtnABase.h"
 #include "connection/ChannelMessages.h"
-#include "connection/PrinterChannel.h"
 #include "connection/PortDiscovery.h"
+#include "connection/PrinterChannel.h"
 #include "connection/PrinterLibrary.h"
+#include "context/TZarvVar.h"
 #include "core/AppGlobals.h"
 #include "core/Clock.h"
+#include "core/CommandLibrary.h"
 #include "core/DeveloperModes.h"
 #include "core/IniFile.h"
 #include "core/LanguageLibrary.h"
@@ -20,10 +22,8 @@
 #include "core/TConstLangV.h"
 #include "core/TConstVar.h"
 #include "core/TGlobalVar.h"
-#include "context/TZarvVar.h"
 #include "core/UiPort.h"
 #include "protocol/ChannelTransport.h"
-#include "core/CommandLibrary.h"
 #include "protocol/KeyValueProtocol.h"
 
 namespace zarvo {
@@ -128,4 +128,4 @@ private:
     std::string title(const char* key) const;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

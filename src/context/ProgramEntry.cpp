@@ -58,4 +58,4 @@ void ShutdownGlobals(AppContext& ctx) {
     ctx.featureSetter.reset();
 }
 
-} // namespace zarvo
+}  // namespace zarvo

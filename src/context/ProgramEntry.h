@@ -26,4 +26,4 @@ void StartGlobals(AppContext& ctx);
 // the current feature object and the object that sets its flags.
 void ShutdownGlobals(AppContext& ctx);
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -31,4 +31,4 @@ std::string TZarvVar::settleSystemParameters(const std::string& editionFolder) {
     return ctx_.settings.ReadSysPm(sysPmSection, sysPmKey);
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -6,9 +6,9 @@
 
 #include "catalogue/ModelCatalogue.h"
 #include "catalogue/TFTNVar.h"
-#include "editions/TOemClass.h"
 #include "connection/TDevNewPrt.h"
 #include "core/Settings.h"
+#include "editions/TOemClass.h"
 
 namespace zarvo {
 
@@ -23,10 +23,10 @@ public:
     ~TZarvVar();
 
     std::filesystem::path optionFile;
-    std::string toolType;              // mirrors AppGlobals::ToolType as the option file gave it
-    std::string oemCo;                 // mirrors AppGlobals::OemCo
-    bool factoryAnswer = false;        // mirrors AppGlobals::FactoryAnswer at creation
-    std::uint8_t keyAccessMode = 1;    // mirrors AppGlobals::KeyAccessMode at creation
+    std::string toolType;            // mirrors AppGlobals::ToolType as the option file gave it
+    std::string oemCo;               // mirrors AppGlobals::OemCo
+    bool factoryAnswer = false;      // mirrors AppGlobals::FactoryAnswer at creation
+    std::uint8_t keyAccessMode = 1;  // mirrors AppGlobals::KeyAccessMode at creation
 
     std::string sysPmSection = kSysPmSection;  // mirror the Settings.h names
     std::string sysPmKey = kToolLanguageKey;
@@ -36,9 +36,9 @@ public:
     // The edition object (CreateEdition in editions/Editions.h); null until
     // the main window's first showing creates it, then fixed for the run.
     std::unique_ptr<TOemClass> oem;
-    TFTNVar ftnVar;                  // feature lists, built at start-up
-    ProtocolLists protocolLists;     // command-language lists, built at start-up
-    FeatureNumbers featureNumbers;   // FTNNo_ lists, read at start-up
+    TFTNVar ftnVar;                 // feature lists, built at start-up
+    ProtocolLists protocolLists;    // command-language lists, built at start-up
+    FeatureNumbers featureNumbers;  // FTNNo_ lists, read at start-up
     // The connection holder of the selected printer (on the context's PrinterChannel).
     TDevNewPrt devNewPrt;
 
@@ -51,4 +51,4 @@ private:
     AppContext& ctx_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

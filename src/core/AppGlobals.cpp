@@ -14,4 +14,4 @@ std::string ProtocolTypeName(int code) {
     }
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -28,13 +28,13 @@ std::string ProtocolTypeName(int code);
 // developer switches and the permission values. One instance per context.
 struct AppGlobals {
     int DefaultToolType = 0;
-    std::string ToolType;      // "Label" or "Mobile"
-    std::string OemCo;         // customer edition name
+    std::string ToolType;  // "Label" or "Mobile"
+    std::string OemCo;     // customer edition name
     std::string CompanyType;
 
     std::filesystem::path ProgramDir, FilesDir, IconsDir;
 
-    std::string LanguageId;    // Windows language identifier as text, e.g. "2052"
+    std::string LanguageId;  // Windows language identifier as text, e.g. "2052"
     std::string LanguageName;
     std::string LanguageFileName = "UtilityForLabelLanguage.ini";
     std::string CatalogueFileName = "PrinterTypeList_Label.ini";
@@ -50,9 +50,9 @@ struct AppGlobals {
     std::string CurrentMapModel;
 
     int ChannelLanguage = kLangTspl;
-    int ProtocolFlavour = 1;       // 1 text commands, 2 key-number frames
+    int ProtocolFlavour = 1;  // 1 text commands, 2 key-number frames
     bool FactoryMode = false;
-    bool FactoryAnswer = false;    // the developer answered OK to the factory question
+    bool FactoryAnswer = false;  // the developer answered OK to the factory question
     std::uint8_t KeyAccessMode = 1;
 
     // Role switches of the command line; nothing depends on them but the
@@ -78,4 +78,4 @@ struct AppGlobals {
     std::string LineBreak = "\r\n";
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -10,14 +10,11 @@ void SystemClock::sleepMs(int ms) {
 }
 
 std::int64_t SystemClock::monotonicMs() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-std::chrono::system_clock::time_point SystemClock::wallNow() const {
-    return std::chrono::system_clock::now();
-}
+std::chrono::system_clock::time_point SystemClock::wallNow() const { return std::chrono::system_clock::now(); }
 
 ManualClock::ManualClock(std::chrono::system_clock::time_point start) : start_(start) {}
 
@@ -88,8 +85,7 @@ void WorkerClock::wakeNextLocked() {
     wake_.notify_all();
 }
 
-WorkerClock::Worker::Worker(WorkerClock& clock)
-    : clock_(clock), thread_(std::this_thread::get_id()) {
+WorkerClock::Worker::Worker(WorkerClock& clock) : clock_(clock), thread_(std::this_thread::get_id()) {
     std::lock_guard lock(clock_.mutex_);
     if (clock_.isWorkerLocked(thread_)) return;
     clock_.workers_.push_back(thread_);
@@ -103,4 +99,4 @@ WorkerClock::Worker::~Worker() {
     clock_.wakeNextLocked();
 }
 
-} // namespace zarvo
+}  // namespace zarvo

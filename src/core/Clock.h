@@ -31,8 +31,7 @@ public:
 // Virtual time: sleeping advances the clock instantly. Thread-safe.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(std::chrono::system_clock::time_point start =
-                             std::chrono::system_clock::time_point{});
+    explicit ManualClock(std::chrono::system_clock::time_point start = std::chrono::system_clock::time_point{});
     void sleepMs(int ms) override;
     std::int64_t monotonicMs() const override;
     std::chrono::system_clock::time_point wallNow() const override;
@@ -65,8 +64,7 @@ private:
 // the only one registered wakes at once.
 class WorkerClock final : public Clock {
 public:
-    explicit WorkerClock(std::chrono::system_clock::time_point start =
-                             std::chrono::system_clock::time_point{});
+    explicit WorkerClock(std::chrono::system_clock::time_point start = std::chrono::system_clock::time_point{});
     void sleepMs(int ms) override;
     std::int64_t monotonicMs() const override;
     std::chrono::system_clock::time_point wallNow() const override;
@@ -106,4 +104,4 @@ private:
     std::vector<Sleeper*> sleeping_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

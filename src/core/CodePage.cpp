@@ -1,7 +1,7 @@
 #include "core/CodePage.h"
 
-#include <cerrno>
 #include <iconv.h>
+#include <cerrno>
 
 namespace zarvo {
 
@@ -26,7 +26,10 @@ bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 // does not belong to it, so that a broken sequence is skipped as one "?".
 std::size_t characterLength(const char* s, std::size_t left) {
     const auto lead = static_cast<unsigned char>(s[0]);
-    std::size_t want = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 1;
+    std::size_t want = lead >= 0xF0 && lead <= 0xF4   ? 4
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                      : 1;
     std::size_t n = 1;
     while (n < want && n < left && isContinuation(static_cast<unsigned char>(s[n]))) ++n;
     return n;
@@ -46,7 +49,7 @@ std::string asciiOnly(std::string_view utf8) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string Utf8ToCodePage(std::string_view utf8, int codePage) {
     bool ascii = true;
@@ -86,4 +89,4 @@ std::function<std::string(std::string_view)> CodePageEncoder(int codePage) {
     return [codePage](std::string_view utf8) { return Utf8ToCodePage(utf8, codePage); };
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -21,4 +21,4 @@ std::string Utf8ToCodePage(std::string_view utf8, int codePage);
 // (the key/value protocol's TextEncoder).
 std::function<std::string(std::string_view)> CodePageEncoder(int codePage);
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -85,4 +85,4 @@ int CommandLibrary::GetPermissionByNo(const std::string& number) {
     return permission_(in.data, &flag, out.data);
 }
 
-} // namespace zarvo
+}  // namespace zarvo

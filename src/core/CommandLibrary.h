@@ -66,8 +66,8 @@ private:
     DynamicLibrary lib_;
     VoidFn uninit_ = nullptr;
     ByteFn setIsDebug_ = nullptr;
-    TextFn setBaseDbgPath_ = nullptr, setLogFile_ = nullptr, setToolType_ = nullptr,
-           setOemCo_ = nullptr, setDefName_ = nullptr, setBasName_ = nullptr;
+    TextFn setBaseDbgPath_ = nullptr, setLogFile_ = nullptr, setToolType_ = nullptr, setOemCo_ = nullptr,
+           setDefName_ = nullptr, setBasName_ = nullptr;
     VoidFn trySetReady_ = nullptr, afterInitPermission_ = nullptr;
     IntFn getReady_ = nullptr;
     NameFn transformName_ = nullptr;
@@ -75,4 +75,4 @@ private:
     PermFn permission_ = nullptr;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

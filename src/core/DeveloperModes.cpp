@@ -16,9 +16,7 @@ bool fileExists(const std::filesystem::path& p) {
 
 std::filesystem::path DeveloperModes::developerFolder() const { return env_.systemDrive / kDevFolder; }
 
-std::filesystem::path DeveloperModes::developerMarker() const {
-    return developerFolder() / "dfile20190807083000.txt";
-}
+std::filesystem::path DeveloperModes::developerMarker() const { return developerFolder() / "dfile20190807083000.txt"; }
 
 std::filesystem::path DeveloperModes::debugConfirmationMarker() const {
     return env_.programDir / "x20191107083000.txt";
@@ -54,8 +52,7 @@ std::string LogBaseFolderFor(const std::string& toolType) {
     return toolType == "Mobile" ? "Base_Mobile_20191114_181001" : "Base_Label_20200117_160501";
 }
 
-DeveloperLog::DeveloperLog(Clock& clock, std::function<bool()> enabled,
-                   std::function<std::filesystem::path()> folder)
+DeveloperLog::DeveloperLog(Clock& clock, std::function<bool()> enabled, std::function<std::filesystem::path()> folder)
     : clock_(clock), enabled_(std::move(enabled)), folder_(std::move(folder)) {}
 
 std::filesystem::path DeveloperLog::currentFile() {
@@ -66,11 +63,10 @@ void DeveloperLog::log(const std::string& message) {
     if (!enabled_()) return;
     std::lock_guard lock(lock_);
     auto now = clock_.wallNow();
-    std::filesystem::path file =
-        folder_() / ("logfile" + formatLocalTime(now, "yyyymmdd") + ".log");
+    std::filesystem::path file = folder_() / ("logfile" + formatLocalTime(now, "yyyymmdd") + ".log");
     std::ofstream out(file, std::ios::binary | std::ios::app);
     if (!out) return;
     out << formatLocalTime(now, "yyyy-mm-dd hh:nn:ss.zzz") << ':' << message << "\r\n";
 }
 
-} // namespace zarvo
+}  // namespace zarvo

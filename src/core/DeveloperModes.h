@@ -15,7 +15,7 @@ class DeveloperModes {
 public:
     explicit DeveloperModes(const PlatformEnv& env) : env_(env) {}
 
-    std::filesystem::path developerFolder() const;       // <drive>/xx20190807083000
+    std::filesystem::path developerFolder() const;  // <drive>/xx20190807083000
     std::filesystem::path developerMarker() const;
     std::filesystem::path debugConfirmationMarker() const;
     std::filesystem::path realTestMarker() const;
@@ -53,8 +53,7 @@ class DeveloperLog {
 public:
     // `enabled` is asked before each line; `folder` gives the folder to write
     // into (and creates it).
-    DeveloperLog(Clock& clock, std::function<bool()> enabled,
-             std::function<std::filesystem::path()> folder);
+    DeveloperLog(Clock& clock, std::function<bool()> enabled, std::function<std::filesystem::path()> folder);
     void log(const std::string& message);
     std::filesystem::path currentFile();
 
@@ -65,4 +64,4 @@ private:
     std::mutex lock_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -22,4 +22,4 @@ void* DynamicLibrary::rawSymbol(const char* name) const {
     return ::dlsym(handle_, name);
 }
 
-} // namespace zarvo
+}  // namespace zarvo

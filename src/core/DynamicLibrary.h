@@ -29,4 +29,4 @@ private:
     void* handle_ = nullptr;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -8,7 +8,7 @@ namespace zarvo {
 namespace {
 constexpr std::size_t npos = static_cast<std::size_t>(-1);
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-}
+}  // namespace
 
 IniFile IniFile::parse(std::string_view text) {
     IniFile ini;
@@ -146,8 +146,7 @@ std::shared_ptr<const IniFile> IniStore::file(const std::filesystem::path& path)
     {
         std::lock_guard lock(mutex_);
         auto it = cache_.find(path.string());
-        if (it != cache_.end() && it->second.mtime == mtime && it->second.size == size)
-            return it->second.ini;
+        if (it != cache_.end() && it->second.mtime == mtime && it->second.size == size) return it->second.ini;
     }
     auto loaded = IniFile::load(path);
     if (!loaded) return nullptr;
@@ -157,15 +156,14 @@ std::shared_ptr<const IniFile> IniStore::file(const std::filesystem::path& path)
     return ini;
 }
 
-std::string IniStore::read(const std::filesystem::path& path, std::string_view section,
-                           std::string_view key) {
+std::string IniStore::read(const std::filesystem::path& path, std::string_view section, std::string_view key) {
     auto ini = file(path);
     if (!ini) return {};
     return ini->value(section, key).value_or(std::string());
 }
 
-IoResult IniStore::write(const std::filesystem::path& path, std::string_view section,
-                         std::string_view key, std::string_view value) {
+IoResult IniStore::write(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                         std::string_view value) {
     IniFile ini;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
@@ -184,4 +182,4 @@ void IniStore::forget(const std::filesystem::path& path) {
     cache_.erase(path.string());
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -43,8 +43,8 @@ private:
         std::size_t line;
     };
     struct Section {
-        std::string name;        // "" for keys before the first header
-        std::size_t lastLine;    // last non-blank line that belongs to the section
+        std::string name;      // "" for keys before the first header
+        std::size_t lastLine;  // last non-blank line that belongs to the section
         std::vector<Entry> entries;
     };
     void index();
@@ -66,12 +66,11 @@ private:
 class IniStore {
 public:
     // Empty string when the file or key is missing.
-    std::string read(const std::filesystem::path& path, std::string_view section,
-                     std::string_view key);
+    std::string read(const std::filesystem::path& path, std::string_view section, std::string_view key);
     std::shared_ptr<const IniFile> file(const std::filesystem::path& path);
     // Creates the file when missing; the rest of the file is kept.
-    IoResult write(const std::filesystem::path& path, std::string_view section,
-                   std::string_view key, std::string_view value);
+    IoResult write(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                   std::string_view value);
     void forget(const std::filesystem::path& path);
 
 private:
@@ -84,4 +83,4 @@ private:
     std::map<std::string, Cached> cache_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -56,8 +56,7 @@ Job::Job(std::string name) : name_(std::move(name)) {}
 
 Job::~Job() = default;
 
-std::unique_ptr<Job> Job::fromFunction(std::string name,
-                                       std::function<JobEnding(JobContext&)> work) {
+std::unique_ptr<Job> Job::fromFunction(std::string name, std::function<JobEnding(JobContext&)> work) {
     return std::make_unique<FunctionJob>(std::move(name), std::move(work));
 }
 

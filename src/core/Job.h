@@ -88,8 +88,7 @@ public:
     Job& operator=(const Job&) = delete;
 
     // Wraps an existing sequence as a job.
-    static std::unique_ptr<Job> fromFunction(std::string name,
-                                             std::function<JobEnding(JobContext&)> work);
+    static std::unique_ptr<Job> fromFunction(std::string name, std::function<JobEnding(JobContext&)> work);
 
     const std::string& name() const { return name_; }
 
@@ -128,4 +127,4 @@ private:
     std::optional<JobEnding> ending_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -42,4 +42,4 @@ std::optional<std::string> LanguageLibrary::ReadIni(const std::string& file, con
     return out.str();
 }
 
-} // namespace zarvo
+}  // namespace zarvo

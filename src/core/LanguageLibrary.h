@@ -31,8 +31,7 @@ public:
     void SetLanguageID(const std::string& id);
     void SetLanguageFileFullName(const std::filesystem::path& path);
     // nullopt when the library or LangReadIni is absent.
-    std::optional<std::string> ReadIni(const std::string& file, const std::string& section,
-                                       const std::string& key);
+    std::optional<std::string> ReadIni(const std::string& file, const std::string& section, const std::string& key);
 
 private:
     using VoidFn = void (*)();
@@ -45,4 +44,4 @@ private:
     ReadFn readIni_ = nullptr;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -13,9 +13,8 @@ struct SwitchRow {
     const char* id;
 };
 constexpr std::array kSwitches{
-    SwitchRow{"-CN", "2052"}, SwitchRow{"-EN", "1033"}, SwitchRow{"-TW", "1028"},
-    SwitchRow{"-JP", "1041"}, SwitchRow{"-RU", "1049"}, SwitchRow{"-PT", "1046"},
-    SwitchRow{"-ES", "1034"}, SwitchRow{"-KR", "1042"},
+    SwitchRow{"-CN", "2052"}, SwitchRow{"-EN", "1033"}, SwitchRow{"-TW", "1028"}, SwitchRow{"-JP", "1041"},
+    SwitchRow{"-RU", "1049"}, SwitchRow{"-PT", "1046"}, SwitchRow{"-ES", "1034"}, SwitchRow{"-KR", "1042"},
 };
 
 struct PrefixRow {
@@ -31,9 +30,7 @@ constexpr std::array kPrefixes{
     PrefixRow{"1034", "(西班牙语)____________(未知)________________{LWR999} - "},
 };
 
-bool isKeyTableKey(const std::string& key) {
-    return key.starts_with("Lang_Pos_") || key.starts_with("Lang_All_");
-}
+bool isKeyTableKey(const std::string& key) { return key.starts_with("Lang_Pos_") || key.starts_with("Lang_All_"); }
 
 }  // namespace
 
@@ -48,9 +45,8 @@ std::optional<std::string> LanguageIdForSwitch(const std::string& arg, bool allo
 }
 
 int NormaliseLanguageId(int id) {
-    static constexpr std::array kSpanish{1034, 2058, 3082, 4106, 5130, 6154, 7178,
-                                         8202, 9226, 10250, 11274, 12298, 13322, 14346,
-                                         15370, 16394, 17418, 18442, 19466, 20490};
+    static constexpr std::array kSpanish{1034,  2058,  3082,  4106,  5130,  6154,  7178,  8202,  9226,  10250,
+                                         11274, 12298, 13322, 14346, 15370, 16394, 17418, 18442, 19466, 20490};
     for (int s : kSpanish)
         if (id == s) return 1034;
     if (id == 2070) return 1046;
@@ -58,9 +54,7 @@ int NormaliseLanguageId(int id) {
     return id;
 }
 
-bool IsLibraryLanguage(const std::string& id) {
-    return id == "1042" || id == "7" || id == "1040" || id == "1036";
-}
+bool IsLibraryLanguage(const std::string& id) { return id == "1042" || id == "7" || id == "1040" || id == "1036"; }
 
 std::string LanguagePrefix(const std::string& section) {
     for (const PrefixRow& row : kPrefixes)
@@ -73,18 +67,15 @@ bool IsLanguageFileName(const std::string& fileName) {
            equalsIgnoreCase(fileName, "UtilityForMobileLanguage.ini");
 }
 
-Localisation::Localisation(Settings& settings, LanguageLibrary& library)
-    : settings_(settings), library_(library) {}
+Localisation::Localisation(Settings& settings, LanguageLibrary& library) : settings_(settings), library_(library) {}
 
 void Localisation::install() {
-    settings_.addPostProcessor([this](const std::string& file, const std::string& section,
-                                      const std::string& key, std::string value) {
-        return postProcess(file, section, key, std::move(value));
-    });
+    settings_.addPostProcessor([this](const std::string& file, const std::string& section, const std::string& key,
+                                      std::string value) { return postProcess(file, section, key, std::move(value)); });
 }
 
-std::string Localisation::postProcess(const std::string& fileName, const std::string& section,
-                                      const std::string& key, std::string value) const {
+std::string Localisation::postProcess(const std::string& fileName, const std::string& section, const std::string& key,
+                                      std::string value) const {
     if (!IsLanguageFileName(fileName)) return value;
     if (IsLibraryLanguage(section)) {
         if (key == "_FontCharset") return (section == "1042" || value.empty()) ? "1" : value;
@@ -99,14 +90,11 @@ std::string Localisation::postProcess(const std::string& fileName, const std::st
         }
         return value;
     }
-    if (equalsIgnoreCase(section, "LanguageCollect") && equalsIgnoreCase(key, "List"))
-        return value + ",1042";
+    if (equalsIgnoreCase(section, "LanguageCollect") && equalsIgnoreCase(key, "List")) return value + ",1042";
     return value;
 }
 
-std::string Localisation::text(const std::string& key) const {
-    return settings_.ReadIni(fileName_, languageId_, key);
-}
+std::string Localisation::text(const std::string& key) const { return settings_.ReadIni(fileName_, languageId_, key); }
 
 std::string Localisation::tableText(const std::string& key) const {
     auto it = keyTable_.find(key);
@@ -123,10 +111,8 @@ void Localisation::loadKeyTable() {
     for (const std::string& section : ini->sectionNames()) {
         for (const auto& [key, unused] : ini->entries(section)) {
             if (!isKeyTableKey(key) || keyTable_.count(key)) continue;
-            if (auto fromLibrary = library_.ReadIni(fileName_, languageId_, key))
-                keyTable_[key] = *fromLibrary;
-            else
-                keyTable_[key] = settings_.ReadIni(fileName_, languageId_, key);
+            if (auto fromLibrary = library_.ReadIni(fileName_, languageId_, key)) keyTable_[key] = *fromLibrary;
+            else keyTable_[key] = settings_.ReadIni(fileName_, languageId_, key);
         }
     }
 }
@@ -136,11 +122,10 @@ LanguageFont Localisation::font() const {
     f.name = text("_FontName");
     // A size or character set that is not a number keeps the default: a
     // broken language file must not make the windows unreadable.
-    if (auto size = parseInteger(text("_FontSize")); size && *size > 0 && *size <= 72)
-        f.size = static_cast<int>(*size);
+    if (auto size = parseInteger(text("_FontSize")); size && *size > 0 && *size <= 72) f.size = static_cast<int>(*size);
     if (auto charset = parseInteger(text("_FontCharset")); charset && *charset >= 0 && *charset <= 255)
         f.charset = static_cast<int>(*charset);
     return f;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -23,8 +23,8 @@ bool IsLanguageFileName(const std::string& fileName);
 // The font a language section names.
 struct LanguageFont {
     std::string name;
-    int size = 0;      // points; 0 when the file gives no usable number
-    int charset = 1;   // the default character set when the file gives none
+    int size = 0;     // points; 0 when the file gives no usable number
+    int charset = 1;  // the default character set when the file gives none
 };
 
 // Reading texts from the language file: the language library for its four
@@ -56,8 +56,8 @@ public:
     LanguageFont font() const;
 
 private:
-    std::string postProcess(const std::string& fileName, const std::string& section,
-                            const std::string& key, std::string value) const;
+    std::string postProcess(const std::string& fileName, const std::string& section, const std::string& key,
+                            std::string value) const;
     Settings& settings_;
     LanguageLibrary& library_;
     bool usePrefixes_ = false;
@@ -66,4 +66,4 @@ private:
     std::map<std::string, std::string> keyTable_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

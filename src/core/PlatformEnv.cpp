@@ -1,8 +1,8 @@
 #include "core/PlatformEnv.h"
 
+#include <unistd.h>
 #include <array>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "core/TextFiles.h"
 
@@ -29,19 +29,16 @@ struct LocaleRow {
 
 // More specific rows come first; a bare language row is the fallback for it.
 constexpr std::array kLocales{
-    LocaleRow{"zh_tw", 1028}, LocaleRow{"zh_hk", 3076}, LocaleRow{"zh_mo", 5124},
-    LocaleRow{"zh_sg", 4100}, LocaleRow{"zh_cn", 2052}, LocaleRow{"zh", 2052},
-    LocaleRow{"en_gb", 2057}, LocaleRow{"en", 1033},
-    LocaleRow{"ja", 1041}, LocaleRow{"ko", 1042}, LocaleRow{"ru", 1049},
-    LocaleRow{"pt_br", 1046}, LocaleRow{"pt_pt", 2070}, LocaleRow{"pt", 2070},
-    LocaleRow{"es_mx", 2058}, LocaleRow{"es_gt", 4106}, LocaleRow{"es_cr", 5130},
-    LocaleRow{"es_pa", 6154}, LocaleRow{"es_do", 7178}, LocaleRow{"es_ve", 8202},
-    LocaleRow{"es_co", 9226}, LocaleRow{"es_pe", 10250}, LocaleRow{"es_ar", 11274},
-    LocaleRow{"es_ec", 12298}, LocaleRow{"es_cl", 13322}, LocaleRow{"es_uy", 14346},
-    LocaleRow{"es_py", 15370}, LocaleRow{"es_bo", 16394}, LocaleRow{"es_sv", 17418},
-    LocaleRow{"es_hn", 18442}, LocaleRow{"es_ni", 19466}, LocaleRow{"es_pr", 20490},
-    LocaleRow{"es", 3082}, LocaleRow{"de", 1031}, LocaleRow{"it", 1040},
-    LocaleRow{"fr", 1036}, LocaleRow{"vi", 1066},
+    LocaleRow{"zh_tw", 1028},  LocaleRow{"zh_hk", 3076},  LocaleRow{"zh_mo", 5124},  LocaleRow{"zh_sg", 4100},
+    LocaleRow{"zh_cn", 2052},  LocaleRow{"zh", 2052},     LocaleRow{"en_gb", 2057},  LocaleRow{"en", 1033},
+    LocaleRow{"ja", 1041},     LocaleRow{"ko", 1042},     LocaleRow{"ru", 1049},     LocaleRow{"pt_br", 1046},
+    LocaleRow{"pt_pt", 2070},  LocaleRow{"pt", 2070},     LocaleRow{"es_mx", 2058},  LocaleRow{"es_gt", 4106},
+    LocaleRow{"es_cr", 5130},  LocaleRow{"es_pa", 6154},  LocaleRow{"es_do", 7178},  LocaleRow{"es_ve", 8202},
+    LocaleRow{"es_co", 9226},  LocaleRow{"es_pe", 10250}, LocaleRow{"es_ar", 11274}, LocaleRow{"es_ec", 12298},
+    LocaleRow{"es_cl", 13322}, LocaleRow{"es_uy", 14346}, LocaleRow{"es_py", 15370}, LocaleRow{"es_bo", 16394},
+    LocaleRow{"es_sv", 17418}, LocaleRow{"es_hn", 18442}, LocaleRow{"es_ni", 19466}, LocaleRow{"es_pr", 20490},
+    LocaleRow{"es", 3082},     LocaleRow{"de", 1031},     LocaleRow{"it", 1040},     LocaleRow{"fr", 1036},
+    LocaleRow{"vi", 1066},
 };
 
 struct NameRow {
@@ -50,15 +47,26 @@ struct NameRow {
 };
 
 constexpr std::array kNames{
-    NameRow{2052, "Chinese (Simplified)"}, NameRow{1028, "Chinese (Traditional)"},
-    NameRow{3076, "Chinese (Hong Kong S.A.R.)"}, NameRow{5124, "Chinese (Macao S.A.R.)"},
-    NameRow{4100, "Chinese (Singapore)"}, NameRow{1033, "English (United States)"},
-    NameRow{2057, "English (United Kingdom)"}, NameRow{1041, "Japanese"},
-    NameRow{1042, "Korean"}, NameRow{1049, "Russian"}, NameRow{1046, "Portuguese (Brazil)"},
-    NameRow{2070, "Portuguese (Portugal)"}, NameRow{1034, "Spanish (Traditional Sort)"},
-    NameRow{3082, "Spanish (International Sort)"}, NameRow{2058, "Spanish (Mexico)"},
-    NameRow{1031, "German (Germany)"}, NameRow{7, "German"}, NameRow{1040, "Italian (Italy)"},
-    NameRow{1036, "French (France)"}, NameRow{1066, "Vietnamese"},
+    NameRow{2052, "Chinese (Simplified)"},
+    NameRow{1028, "Chinese (Traditional)"},
+    NameRow{3076, "Chinese (Hong Kong S.A.R.)"},
+    NameRow{5124, "Chinese (Macao S.A.R.)"},
+    NameRow{4100, "Chinese (Singapore)"},
+    NameRow{1033, "English (United States)"},
+    NameRow{2057, "English (United Kingdom)"},
+    NameRow{1041, "Japanese"},
+    NameRow{1042, "Korean"},
+    NameRow{1049, "Russian"},
+    NameRow{1046, "Portuguese (Brazil)"},
+    NameRow{2070, "Portuguese (Portugal)"},
+    NameRow{1034, "Spanish (Traditional Sort)"},
+    NameRow{3082, "Spanish (International Sort)"},
+    NameRow{2058, "Spanish (Mexico)"},
+    NameRow{1031, "German (Germany)"},
+    NameRow{7, "German"},
+    NameRow{1040, "Italian (Italy)"},
+    NameRow{1036, "French (France)"},
+    NameRow{1066, "Vietnamese"},
 };
 
 }  // namespace
@@ -105,4 +113,4 @@ std::string systemLanguageName(int languageId) {
     return {};
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -33,4 +33,4 @@ std::string processLocaleName();
 // an empty string for an identifier the table does not know.
 std::string systemLanguageName(int languageId);
 
-} // namespace zarvo
+}  // namespace zarvo

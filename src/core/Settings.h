@@ -11,9 +11,8 @@ namespace zarvo {
 
 // Rewrites a value read by ReadIni for one kind of file (language or
 // catalogue post-processing). Returns the value to use.
-using IniPostProcessor = std::function<std::string(
-    const std::string& fileName, const std::string& section, const std::string& key,
-    std::string value)>;
+using IniPostProcessor = std::function<std::string(const std::string& fileName, const std::string& section,
+                                                   const std::string& key, std::string value)>;
 
 // Section and key of the per-user system-parameter file's one value: the
 // tool language the user chose ("" when none was chosen).
@@ -32,13 +31,11 @@ public:
     std::filesystem::path filePath(std::string_view fileName) const { return filesDir_ / fileName; }
 
     // files/<fileName>, with the registered post-processing; never fails.
-    std::string ReadIni(const std::string& fileName, const std::string& section,
-                        const std::string& key) const;
+    std::string ReadIni(const std::string& fileName, const std::string& section, const std::string& key) const;
     // The plain value, without post-processing.
-    std::string ReadIniRaw(const std::string& fileName, const std::string& section,
-                           const std::string& key) const;
-    IoResult WriteIni(const std::string& fileName, const std::string& section,
-                      const std::string& key, const std::string& value);
+    std::string ReadIniRaw(const std::string& fileName, const std::string& section, const std::string& key) const;
+    IoResult WriteIni(const std::string& fileName, const std::string& section, const std::string& key,
+                      const std::string& value);
     // files/Option.ini, section Option; no post-processing.
     std::string ReadOption(const std::string& key) const;
 
@@ -57,4 +54,4 @@ private:
     std::vector<IniPostProcessor> processors_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -53,4 +53,4 @@ std::string TConstLangV::word(const std::string& key) const {
     return settings_.ReadIni(languageFileName, languageId, key);
 }
 
-} // namespace zarvo
+}  // namespace zarvo

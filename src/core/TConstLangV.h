@@ -8,7 +8,6 @@
 
 namespace zarvo {
 
-
 // Language constants: its own copy of the language file name and language,
 // and the common words that other windows and the item lists take from it.
 class TConstLangV {
@@ -18,8 +17,7 @@ public:
     // Settles the language at program entry: the first argument's switch
     // ("-CN" to "-ES", not "-KR"), else the normalised system language; when
     // the identifier is not part of the file's List, the file's default.
-    void settleAtEntry(const std::vector<std::string>& args, int systemLanguageId,
-                       const std::string& toolType);
+    void settleAtEntry(const std::vector<std::string>& args, int systemLanguageId, const std::string& toolType);
     // Takes a new language and reads the words again.
     void setLanguage(const std::string& languageId);
     void reloadWords();
@@ -28,9 +26,9 @@ public:
     std::string word(const std::string& key) const;
     std::string titleError() const { return word("_MSG_Title_Error"); }
 
-    std::filesystem::path programDir, filesDir;  // mirror AppGlobals::ProgramDir and FilesDir
+    std::filesystem::path programDir, filesDir;                    // mirror AppGlobals::ProgramDir and FilesDir
     std::string languageFileName = "UtilityForLabelLanguage.ini";  // mirrors AppGlobals::LanguageFileName
-    std::string languageId;    // settled here at entry, then set with setLanguage
+    std::string languageId;                                        // settled here at entry, then set with setLanguage
     std::string languageName;
     std::string sysPmSection = kSysPmSection;  // mirror the Settings.h names
     std::string sysPmKey = kToolLanguageKey;
@@ -40,4 +38,4 @@ private:
     std::map<std::string, std::string> words_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -8,4 +8,4 @@ TConstVar::TConstVar() {
     for (int i = 0; i < kCount; ++i) codes[static_cast<std::size_t>(i)] = i % 2;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -11,4 +11,4 @@ struct TConstVar {
     TConstVar();
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -11,12 +11,11 @@ TGlobalVar::TGlobalVar(const std::filesystem::path& dir, DeveloperModes& dev, Cl
     // The second log decides once, at creation, whether it writes at all.
     secondLogOn_ = dev.IsMarkerMode();
     secondLog_ = std::make_unique<DeveloperLog>(
-        clock, [this] { return secondLogOn_; },
-        [&dev] { return dev.logFolder(kSecondLogBaseFolder, true); });
+        clock, [this] { return secondLogOn_; }, [&dev] { return dev.logFolder(kSecondLogBaseFolder, true); });
     if (secondLogOn_) {
         secondLog_->log("运行时间:" + formatLocalTime(clock.wallNow(), "yyyy-mm-dd hh:nn:ss-zzz"));
-        secondLog_->log("format check:" + formatLocalTime(clock.wallNow(), "yyyymmdd") + "," +
-                        std::to_string(12345) + "," + ProtocolTypeName(1));
+        secondLog_->log("format check:" + formatLocalTime(clock.wallNow(), "yyyymmdd") + "," + std::to_string(12345) +
+                        "," + ProtocolTypeName(1));
     }
 }
 
@@ -32,4 +31,4 @@ bool TGlobalVar::IsValidIpAddress(const std::string& text) {
     return true;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -16,7 +16,7 @@ public:
     TGlobalVar(const std::filesystem::path& programDir, DeveloperModes& dev, Clock& clock);
     std::filesystem::path programDir;  // mirrors PlatformEnv::programDir
     std::string pathSeparator = "/";
-    std::string lineBreak = "\r\n";   // mirrors AppGlobals::LineBreak
+    std::string lineBreak = "\r\n";  // mirrors AppGlobals::LineBreak
     DeveloperLog& secondLog() { return *secondLog_; }
     // Dotted IPv4 address of four decimal numbers 0..255.
     static bool IsValidIpAddress(const std::string& text);
@@ -26,4 +26,4 @@ private:
     std::unique_ptr<DeveloperLog> secondLog_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

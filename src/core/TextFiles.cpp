@@ -1,15 +1,15 @@
 #include "core/TextFiles.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <fstream>
-#include <unistd.h>
 
 #include "core/Clock.h"
 
@@ -337,4 +337,4 @@ bool InNameList(std::string_view name, std::string_view list) {
     return list.find(needle) != std::string_view::npos;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -86,8 +86,7 @@ public:
     // `stepMs` (waits through `clock`) for up to `waitMs`. Busy when another
     // holder kept it all that time; Failed (reason in *error) when the lock
     // file cannot be opened.
-    Outcome acquire(const std::filesystem::path& lockFile, Clock& clock, int waitMs, int stepMs,
-                    std::string* error);
+    Outcome acquire(const std::filesystem::path& lockFile, Clock& clock, int waitMs, int stepMs, std::string* error);
     bool held() const { return fd_ >= 0; }
     void release();
 
@@ -103,4 +102,4 @@ std::vector<std::string> SplitText(std::string_view text, char delimiter);
 // case-sensitive).
 bool InNameList(std::string_view name, std::string_view list);
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -19,16 +19,33 @@ std::string formatLocalTime(std::chrono::system_clock::time_point t, std::string
     };
     for (std::size_t i = 0; i < pattern.size();) {
         std::string_view rest = pattern.substr(i);
-        if (rest.starts_with("yyyy")) { put(tm.tm_year + 1900, 4); i += 4; }
-        else if (rest.starts_with("zzz")) { put(static_cast<int>(ms), 3); i += 3; }
-        else if (rest.starts_with("mm")) { put(tm.tm_mon + 1, 2); i += 2; }
-        else if (rest.starts_with("dd")) { put(tm.tm_mday, 2); i += 2; }
-        else if (rest.starts_with("hh")) { put(tm.tm_hour, 2); i += 2; }
-        else if (rest.starts_with("nn")) { put(tm.tm_min, 2); i += 2; }
-        else if (rest.starts_with("ss")) { put(tm.tm_sec, 2); i += 2; }
-        else { out += pattern[i]; ++i; }
+        if (rest.starts_with("yyyy")) {
+            put(tm.tm_year + 1900, 4);
+            i += 4;
+        } else if (rest.starts_with("zzz")) {
+            put(static_cast<int>(ms), 3);
+            i += 3;
+        } else if (rest.starts_with("mm")) {
+            put(tm.tm_mon + 1, 2);
+            i += 2;
+        } else if (rest.starts_with("dd")) {
+            put(tm.tm_mday, 2);
+            i += 2;
+        } else if (rest.starts_with("hh")) {
+            put(tm.tm_hour, 2);
+            i += 2;
+        } else if (rest.starts_with("nn")) {
+            put(tm.tm_min, 2);
+            i += 2;
+        } else if (rest.starts_with("ss")) {
+            put(tm.tm_sec, 2);
+            i += 2;
+        } else {
+            out += pattern[i];
+            ++i;
+        }
     }
     return out;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

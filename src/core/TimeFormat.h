@@ -10,4 +10,4 @@ namespace zarvo {
 // character is copied.
 std::string formatLocalTime(std::chrono::system_clock::time_point t, std::string_view pattern);
 
-} // namespace zarvo
+}  // namespace zarvo

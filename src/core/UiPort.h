@@ -27,11 +27,10 @@ public:
     // or as Ok for a box that only has Ok).
     virtual MsgAnswer showMessage(const MessageBoxRequest& request) = 0;
     // Modal input box of the developer mode; nullopt when cancelled.
-    virtual std::optional<std::string> inputBox(const std::string& caption,
-                                                const std::string& prompt,
+    virtual std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
                                                 const std::string& value) = 0;
     // Hourglass cursor while the UI thread is busy with a printer.
     virtual void setBusy(bool /*busy*/) {}
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -22,7 +22,10 @@ std::u16string utf8ToUtf16(std::string_view s) {
         bool ok = true;
         for (std::size_t k = 1; k < len; ++k) {
             unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 0x2) { ok = false; break; }
+            if ((cc >> 6) != 0x2) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (cc & 0x3F);
         }
         if (!ok) {
@@ -83,4 +86,4 @@ std::string PluginText::str() const {
     return utf16ToUtf8(std::u16string_view(data, n));
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -21,4 +21,4 @@ struct PluginText {
     std::string str() const;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -35,7 +35,7 @@ bool builtInLibraryMap(const std::string& model, std::string& out) {
     }
     return false;
 }
-} // namespace
+}  // namespace
 
 std::string LookupLibraryModel(const Settings& s, const TOemClass* edition, CommandLibrary& commandLibrary,
                                const TASetFtnA& setter, const std::string& model, const std::string& defaultName) {
@@ -69,4 +69,4 @@ std::string LookupLibraryModel(const Settings& s, const TOemClass* edition, Comm
     return result;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

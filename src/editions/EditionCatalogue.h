@@ -22,4 +22,4 @@ ProtocolLists BuildProtocolLists(const Settings& settings, const TOemClass* edit
 std::string LookupLibraryModel(const Settings& settings, const TOemClass* edition, CommandLibrary& commandLibrary,
                                const TASetFtnA& setter, const std::string& model, const std::string& defaultName);
 
-} // namespace zarvo
+}  // namespace zarvo

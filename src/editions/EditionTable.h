@@ -7,20 +7,33 @@ namespace zarvo {
 // One customer edition: every field value of its edition object.
 struct EditionRow {
     const char* toolType;
-    const char* code;         // the "OemCo" value that selects it (exact, case-sensitive)
-    const char* className;    // TOemLabel_<word> / TOemMobile_<word> (two without "_")
-    int tsplListMode; const char* tsplList;
-    int escListMode; const char* escList;
-    int cpclListMode; const char* cpclList;
-    int zplListMode; const char* zplList;
-    int versionMode; const char* versionText;
-    int titleMode; const char* titleWord; const char* titleSuffix; const char* ownCaption;
-    int modelListMode; std::vector<std::string> models;
+    const char* code;       // the "OemCo" value that selects it (exact, case-sensitive)
+    const char* className;  // TOemLabel_<word> / TOemMobile_<word> (two without "_")
+    int tsplListMode;
+    const char* tsplList;
+    int escListMode;
+    const char* escList;
+    int cpclListMode;
+    const char* cpclList;
+    int zplListMode;
+    const char* zplList;
+    int versionMode;
+    const char* versionText;
+    int titleMode;
+    const char* titleWord;
+    const char* titleSuffix;
+    const char* ownCaption;
+    int modelListMode;
+    std::vector<std::string> models;
     std::vector<std::string> programmerModels;  // added with -SwitchProgrammer
-    int aliasMode; std::vector<std::string> aliases;
-    const char* identifier; const char* folderCode;
-    int showLanguageRow; int showLanguageIdRow; int connectTestButton;
-    std::vector<std::string> languages;          // options-panel languages enabled
+    int aliasMode;
+    std::vector<std::string> aliases;
+    const char* identifier;
+    const char* folderCode;
+    int showLanguageRow;
+    int showLanguageIdRow;
+    int connectTestButton;
+    std::vector<std::string> languages;  // options-panel languages enabled
     bool useLanguagePrefixes;
 };
 
@@ -39,6 +52,6 @@ inline constexpr const char* kHeadTypeHiddenEdition = kCobalt;
 // The two editions whose font download uses the printer's own language.
 inline constexpr const char* kFontLanguagePathEdition1 = kHarbor;
 inline constexpr const char* kFontLanguagePathEdition2 = kMeadow;
-} // namespace editions
+}  // namespace editions
 
-} // namespace zarvo
+}  // namespace zarvo

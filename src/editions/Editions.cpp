@@ -6,12 +6,18 @@ namespace zarvo {
 
 TOemTableEdition::TOemTableEdition(const EditionRow& r)
     : identifier_(r.identifier), folderCode_(r.folderCode), className_(r.className) {
-    tsplListMode = r.tsplListMode; tsplList = r.tsplList;
-    escListMode = r.escListMode;   escList = r.escList;
-    cpclListMode = r.cpclListMode; cpclList = r.cpclList;
-    zplListMode = r.zplListMode;   zplList = r.zplList;
-    versionMode = r.versionMode;   versionText = r.versionText;
-    titleMode = r.titleMode;       titleWord = r.titleWord;
+    tsplListMode = r.tsplListMode;
+    tsplList = r.tsplList;
+    escListMode = r.escListMode;
+    escList = r.escList;
+    cpclListMode = r.cpclListMode;
+    cpclList = r.cpclList;
+    zplListMode = r.zplListMode;
+    zplList = r.zplList;
+    versionMode = r.versionMode;
+    versionText = r.versionText;
+    titleMode = r.titleMode;
+    titleWord = r.titleWord;
     ownCaption = r.ownCaption;
     suffix_ = r.titleSuffix;
     titleSuffix = TitleSuffix();
@@ -71,4 +77,4 @@ std::string ApplyListMode(int mode, const std::string& fileList, const std::stri
     return fileList;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -44,4 +44,4 @@ std::string ModelListDebugText(const std::vector<std::string>& modelList);
 // file's list.
 std::string ApplyListMode(int mode, const std::string& fileList, const std::string& editionList);
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -20,11 +20,10 @@ std::optional<LanguageChoice> FindLanguageById(const std::vector<LanguageChoice>
     return std::nullopt;
 }
 
-std::optional<LanguageChoice> FindLanguageByName(const std::vector<LanguageChoice>& list,
-                                                 const std::string& name) {
+std::optional<LanguageChoice> FindLanguageByName(const std::vector<LanguageChoice>& list, const std::string& name) {
     for (const auto& c : list)
         if (c.name == name) return c;
     return std::nullopt;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -6,7 +6,6 @@
 
 namespace zarvo {
 
-
 // One language of the system options panel: identifier and the name shown.
 struct LanguageChoice {
     std::string id;
@@ -22,4 +21,4 @@ std::vector<LanguageChoice> BuildLanguageList(const TOemClass& edition,
 std::optional<LanguageChoice> FindLanguageById(const std::vector<LanguageChoice>& list, const std::string& id);
 std::optional<LanguageChoice> FindLanguageByName(const std::vector<LanguageChoice>& list, const std::string& name);
 
-} // namespace zarvo
+}  // namespace zarvo

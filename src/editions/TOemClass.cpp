@@ -33,8 +33,7 @@ std::string TOemClass::MainWindowTitle(const std::string& captionText, const std
 std::string TOemClass::AliasBase(const std::string& name) const {
     for (const auto& line : aliasList) {
         auto eq = line.find('=');
-        if (eq != std::string::npos && line.compare(0, eq, name) == 0 && eq == name.size())
-            return line.substr(eq + 1);
+        if (eq != std::string::npos && line.compare(0, eq, name) == 0 && eq == name.size()) return line.substr(eq + 1);
     }
     return name;
 }
@@ -77,4 +76,4 @@ void TOemClass::SettleUserDataFolder(const std::filesystem::path& localAppData) 
     userDataFolder = folder;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -8,9 +8,9 @@ namespace zarvo {
 
 // One language of the system options panel's language list.
 struct EditionLanguage {
-    const char* id;        // Windows language identifier
-    const char* textKey;   // language text giving its name, or nullptr
-    const char* fixedName; // fixed name when there is no text key
+    const char* id;         // Windows language identifier
+    const char* textKey;    // language text giving its name, or nullptr
+    const char* fixedName;  // fixed name when there is no text key
 };
 
 // The edition of the program: renames and aliases models, narrows or extends
@@ -25,29 +25,35 @@ public:
     TOemClass& operator=(const TOemClass&) = delete;
 
     // --- fields, in declaration order ----------------------------------------
-    std::string toolType;       // mirrors AppGlobals::ToolType, set by the factory
-    std::string editionCode;    // mirrors AppGlobals::OemCo, set by the factory
-    int tsplListMode = 1; std::string tsplList;   // 2 replace, 3 append, else file
-    int escListMode = 1;  std::string escList;
-    int cpclListMode = 1; std::string cpclList;
-    int zplListMode = 1;  std::string zplList;
-    int versionMode = 0;  std::string versionText;  // 1: title uses versionText
-    int titleMode = 0;    std::string titleWord;
-    std::string titleSuffix;    // mirrors TitleSuffix(), taken at construction
-    int modelListMode = 0;      // 1 only modelList, 2 catalogue + modelList
+    std::string toolType;     // mirrors AppGlobals::ToolType, set by the factory
+    std::string editionCode;  // mirrors AppGlobals::OemCo, set by the factory
+    int tsplListMode = 1;
+    std::string tsplList;  // 2 replace, 3 append, else file
+    int escListMode = 1;
+    std::string escList;
+    int cpclListMode = 1;
+    std::string cpclList;
+    int zplListMode = 1;
+    std::string zplList;
+    int versionMode = 0;
+    std::string versionText;  // 1: title uses versionText
+    int titleMode = 0;
+    std::string titleWord;
+    std::string titleSuffix;  // mirrors TitleSuffix(), taken at construction
+    int modelListMode = 0;    // 1 only modelList, 2 catalogue + modelList
     std::vector<std::string> modelList;
-    int aliasMode = 0;          // 1 alias list; 2 PrinterMap.ini, then alias list
+    int aliasMode = 0;                   // 1 alias list; 2 PrinterMap.ini, then alias list
     std::vector<std::string> aliasList;  // "name=base"
     std::string pathSeparator = "/";
-    std::string editionIdentifier;   // 32 hex digits
-    std::string editionFolderCode;   // short letters-and-digits code
+    std::string editionIdentifier;         // 32 hex digits
+    std::string editionFolderCode;         // short letters-and-digits code
     std::filesystem::path userDataFolder;  // empty: the default data folder
-    int showLanguageRow = 0;    // 1: tool-language row of the options panel shown
-    int showLanguageIdRow = 1;  // 1: language-id row shown
-    int connectTestButton = 0;  // 2: connection test button of the printer dialog hidden
+    int showLanguageRow = 0;               // 1: tool-language row of the options panel shown
+    int showLanguageIdRow = 1;             // 1: language-id row shown
+    int connectTestButton = 0;             // 2: connection test button of the printer dialog hidden
 
     // Extra behaviour some editions have.
-    std::string ownCaption;       // title mode 1: replaces the main window caption text
+    std::string ownCaption;            // title mode 1: replaces the main window caption text
     bool useLanguagePrefixes = false;  // language texts read through the language prefixes
     std::vector<std::string> enabledLanguages{"2052", "1033", "1028"};
 
@@ -68,8 +74,7 @@ public:
     bool HasAlias(const std::string& name) const;
     // The language list of the system options panel: "id=name" lines in the
     // fixed order, for the languages this edition enables.
-    std::vector<std::string> LanguageListLines(
-        const std::function<std::string(const std::string&)>& text) const;
+    std::vector<std::string> LanguageListLines(const std::function<std::string(const std::string&)>& text) const;
     bool LanguageEnabled(const std::string& id) const;
 
 protected:
@@ -81,4 +86,4 @@ protected:
 // The languages the options panel can offer, in their fixed order.
 std::vector<EditionLanguage> OptionsPanelLanguages();
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -46,4 +46,4 @@ int TObj_Ult_PrtParaManage::Layout(int top) {
     return y;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -62,4 +62,4 @@ private:
     std::size_t count_ = 0;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

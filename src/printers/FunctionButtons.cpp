@@ -42,4 +42,4 @@ const FunctionButton* FindFunctionButton(std::string_view name) {
     return nullptr;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -57,4 +57,4 @@ const std::vector<FunctionButton>& FunctionButtons();
 // The button of that component name, or null.
 const FunctionButton* FindFunctionButton(std::string_view name);
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -68,4 +68,4 @@ GatingResult GateFunctionButtons(const GatingInputs& in) {
     return r;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -67,8 +67,8 @@ void FunctionRunner::ClosePort() { ctx_.printerChannel.ChannelClose(); }
 
 void FunctionRunner::ReadProtocolFlavour(KeyValueProtocol& kv) {
     AppGlobals& g = ctx_.globals;
-    g.ProtocolFlavour = ChooseProtocolFlavour(kv, g.PrtDefName, {lists::kVersionQueryList, lists::kKeyFlavourList},
-                                              g.ProtocolFlavour);
+    g.ProtocolFlavour =
+        ChooseProtocolFlavour(kv, g.PrtDefName, {lists::kVersionQueryList, lists::kKeyFlavourList}, g.ProtocolFlavour);
 }
 
 void FunctionRunner::ReadLanguage(KeyValueProtocol& kv, const std::string& firstMarker,
@@ -91,10 +91,8 @@ void FunctionRunner::ReadLanguage(KeyValueProtocol& kv, const std::string& first
 void FunctionRunner::ConnectionTest() {
     main_.reselectIfNothingSelected();
     int r = ctx_.printerChannel.ChannelOpen(ctx_.globals.CurrentPort);
-    if (r == prt::kOk)
-        ctx_.MsgInfo(text("_ConnectOK"));
-    else
-        ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_OpenPort", r));
+    if (r == prt::kOk) ctx_.MsgInfo(text("_ConnectOK"));
+    else ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_OpenPort", r));
     ClosePort();
 }
 
@@ -104,10 +102,8 @@ void FunctionRunner::DialogConnectionTest(const std::string& port) {
         ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_CreatePrinter", r));
         return;
     }
-    if (int r = channel.ChannelOpen(port); r != 0)
-        ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_OpenPort", r));
-    else
-        ctx_.MsgInfo(text("_ConnectOK"));
+    if (int r = channel.ChannelOpen(port); r != 0) ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_OpenPort", r));
+    else ctx_.MsgInfo(text("_ConnectOK"));
     channel.ChannelCloseFor(port);
 }
 
@@ -178,12 +174,9 @@ void FunctionRunner::startLearn(KeyValueProtocol& kv) {
     if (InNameList(def, catalogue("Egret_AutoLearn")) || InNameList(bas, catalogue("Egret_AutoLearn")) ||
         InListNameComma(bas, catalogue("GDS")))
         kv.DoCmd(kv::action::CalibrateSensor);
-    else if (InListNameComma(bas, lists::kContinuousPaper2List))
-        kv.DoCmd(kv::action::LocatLearn);
-    else if (InListNameComma(bas, lists::kContinuousPaperList))
-        kv.DoCmdBlock(kv::action::LocatLearn, kLabel);
-    else
-        send(kLearn);
+    else if (InListNameComma(bas, lists::kContinuousPaper2List)) kv.DoCmd(kv::action::LocatLearn);
+    else if (InListNameComma(bas, lists::kContinuousPaperList)) kv.DoCmdBlock(kv::action::LocatLearn, kLabel);
+    else send(kLearn);
 }
 
 void FunctionRunner::continuousLearn(KeyValueProtocol& kv) {
@@ -223,8 +216,7 @@ void FunctionRunner::frontLearn(KeyValueProtocol& kv) {
         if (ctx_.printerLibrary &&
             UsbIdOfSelectedPrinter(*ctx_.printerLibrary).find(usbids::kHardwareFamilyPrefix) != std::string::npos)
             kv.GetVal(kv::value::FrontAd);
-        else
-            frontCommand();
+        else frontCommand();
     } else if (InNameList(bas, lists::kFront3List)) kv.GetVal(kv::value::FrontAd);
     else if (InNameList(bas, lists::kFrontLearnList)) kv.DoCmd(kv::action::FrontLearn);
     else if (InNameList(def, lists::kKeyFlavourList) && g.ProtocolFlavour == 2) kv.DoCmd(kv::action::FrontSnsLearn);
@@ -265,4 +257,4 @@ void FunctionRunner::factorySetting(KeyValueProtocol& kv) {
     }
 }
 
-} // namespace zarvo
+}  // namespace zarvo

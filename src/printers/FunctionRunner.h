@@ -55,4 +55,4 @@ private:
     MainWindowLogic& main_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "catalogue/ModelCatalogue.h"
-#include "editions/EditionCatalogue.h"
 #include "catalogue/ModelLists.h"
+#include "catalogue/Permissions.h"
 #include "catalogue/UsbVariantFamilies.h"
 #include "connection/PortDiscovery.h"
 #include "connection/PortSetting.h"
 #include "context/AppContext.h"
-#include "core/Localisation.h"
-#include "catalogue/Permissions.h"
 #include "context/ProgramEntry.h"
+#include "core/Localisation.h"
 #include "core/TimeFormat.h"
+#include "editions/EditionCatalogue.h"
 #include "editions/Editions.h"
 #include "printers/FunctionButtons.h"
 #include "printers/ModelResolution.h"
@@ -61,8 +61,7 @@ void MainWindowLogic::FormShow() {
     view_.applyLanguageFont(ctx_.localisation.font());
     restoreToolLanguage(savedToolLanguage);
     checkPrinterLibrary();
-    if (ctx_.IsDebugMode())
-        ctx_.MsgInfo("Test_LangID:" + ctx_.globals.LanguageId + "," + ctx_.globals.LanguageName);
+    if (ctx_.IsDebugMode()) ctx_.MsgInfo("Test_LangID:" + ctx_.globals.LanguageId + "," + ctx_.globals.LanguageName);
     view_.refreshSelection();
 }
 
@@ -221,8 +220,7 @@ void MainWindowLogic::LoadPrinterList() {
         if (r.problem == ListResult::Problem::NotRead)
             ctx_.MsgError(ctx_.Text("FormMain_Label_MSGListNotRead") + " " +
                           ctx_.Text("FormMain_Label_MSGListDefaultInMemory") + "\n" + r.detail);
-        else
-            reportFailure(r);
+        else reportFailure(r);
     }
     const std::size_t count = store_.entries().size();
     view_.refreshPrinterList(!firstLoadDone_);
@@ -322,9 +320,8 @@ std::vector<std::string> MainWindowLogic::listPorts(const std::string& kind) {
 std::optional<UsbModelMatch> MainWindowLogic::identifyUsb(const std::string& name) {
     lastUsbMessage_.clear();
     if (!ctx_.printerLibrary) return std::nullopt;
-    UsbIdentification id =
-        IdentifyUsbPrinter(name, UsbCatalogueFor(*ctx_.currentFeature, name), *ctx_.printerLibrary,
-                           ctx_.env.programDir, ctx_.clock, ctx_.channelMessages);
+    UsbIdentification id = IdentifyUsbPrinter(name, UsbCatalogueFor(*ctx_.currentFeature, name), *ctx_.printerLibrary,
+                                              ctx_.env.programDir, ctx_.clock, ctx_.channelMessages);
     lastUsbMessage_ = id.matched ? std::string() : id.message;
     if (!id.matched) return std::nullopt;
     return UsbModelMatch{id.variantName, id.identifierText};
@@ -332,20 +329,20 @@ std::optional<UsbModelMatch> MainWindowLogic::identifyUsb(const std::string& nam
 
 void MainWindowLogic::reportFailure(const ListResult& r) {
     switch (r.problem) {
-        case ListResult::Problem::None: return;
-        case ListResult::Problem::NotRead:
-            ctx_.MsgError(ctx_.Text("FormMain_Label_MSGListNotRead") + "\n" + r.detail);
-            return;
-        case ListResult::Problem::NotSaved:
-            ctx_.MsgError(ctx_.Text("FormMain_Label_MSGListNotSaved") + "\n" + r.detail);
-            return;
-        case ListResult::Problem::Busy: ctx_.MsgError(ctx_.Text("FormMain_Label_MSGListBusy")); return;
-        case ListResult::Problem::EntryGone:
-            ctx_.MsgError(ctx_.Text("FormMain_Label_MSGPrinterGone"));
-            // Show the list as the file now is.
-            LoadPrinterList();
-            return;
-        case ListResult::Problem::BadEntry: ctx_.MsgError(ctx_.Text("FormPrinterManage_MSGNoSeparator")); return;
+    case ListResult::Problem::None: return;
+    case ListResult::Problem::NotRead:
+        ctx_.MsgError(ctx_.Text("FormMain_Label_MSGListNotRead") + "\n" + r.detail);
+        return;
+    case ListResult::Problem::NotSaved:
+        ctx_.MsgError(ctx_.Text("FormMain_Label_MSGListNotSaved") + "\n" + r.detail);
+        return;
+    case ListResult::Problem::Busy: ctx_.MsgError(ctx_.Text("FormMain_Label_MSGListBusy")); return;
+    case ListResult::Problem::EntryGone:
+        ctx_.MsgError(ctx_.Text("FormMain_Label_MSGPrinterGone"));
+        // Show the list as the file now is.
+        LoadPrinterList();
+        return;
+    case ListResult::Problem::BadEntry: ctx_.MsgError(ctx_.Text("FormPrinterManage_MSGNoSeparator")); return;
     }
 }
 
@@ -424,8 +421,8 @@ bool MainWindowLogic::readdressPrinter(const std::string& address) {
         return false;
     }
     auto shown = rememberedEntry();
-    ListResult r = shown ? store_.readdress(*shown, remembered_, address)
-                         : ListResult{ListResult::Problem::EntryGone, {}, {}};
+    ListResult r =
+        shown ? store_.readdress(*shown, remembered_, address) : ListResult{ListResult::Problem::EntryGone, {}, {}};
     if (!r) {
         reportFailure(r);
         return false;
@@ -436,7 +433,6 @@ bool MainWindowLogic::readdressPrinter(const std::string& address) {
 }
 
 // ---- texts and language ------------------------------------------------------------
-
 
 std::string MainWindowLogic::caption() const {
     const AppGlobals& g = ctx_.globals;
@@ -480,10 +476,19 @@ void MainWindowLogic::gateFunctions() {
     in.frontLearnSwitch = ctx_.currentFeature ? ctx_.currentFeature->frontLearnSwitch : 0;
     in.commandTestSwitch = ctx_.currentFeature ? ctx_.currentFeature->commandTestSwitch : 0;
     in.catalogueList = [this](const std::string& key) { return CatalogueList(ctx_.settings, key); };
-    in.lists = {lists::kNoTextPrintList, lists::kPaperLevelLearningList, lists::kNoOptionsList,
-                lists::kContinuousPaperList, lists::kContinuousPaper2List, lists::kFrontLearnList,
-                lists::kReadIpList, lists::kNoCommandTestList, lists::kCommandTestList,
-                lists::kWifiFirmwareList, lists::kRfidList, lists::kBatchUpdateList, lists::kDfuOnComList};
+    in.lists = {lists::kNoTextPrintList,
+                lists::kPaperLevelLearningList,
+                lists::kNoOptionsList,
+                lists::kContinuousPaperList,
+                lists::kContinuousPaper2List,
+                lists::kFrontLearnList,
+                lists::kReadIpList,
+                lists::kNoCommandTestList,
+                lists::kCommandTestList,
+                lists::kWifiFirmwareList,
+                lists::kRfidList,
+                lists::kBatchUpdateList,
+                lists::kDfuOnComList};
     gating_ = GateFunctionButtons(in);
     view_.refreshFunctions();
 }
@@ -530,8 +535,9 @@ void MainWindowLogic::setToolLanguage(const std::string& name) {
 }
 
 std::optional<std::string> MainWindowLogic::savedToolLanguageName() {
-    if (auto choice = FindLanguageById(languages_, ctx_.settings.ReadSysPm(kSysPmSection, kToolLanguageKey))) return choice->name;
+    if (auto choice = FindLanguageById(languages_, ctx_.settings.ReadSysPm(kSysPmSection, kToolLanguageKey)))
+        return choice->name;
     return std::nullopt;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

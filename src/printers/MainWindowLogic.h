@@ -7,8 +7,8 @@
 #include "editions/TOemClass.h"
 #include "printers/FunctionGating.h"
 #include "printers/FunctionRunner.h"
-#include "printers/ModelResolution.h"
 #include "printers/MainWindowView.h"
+#include "printers/ModelResolution.h"
 #include "printers/PrinterListStore.h"
 
 namespace zarvo {
@@ -105,7 +105,10 @@ public:
     std::optional<UsbModelMatch> identifyUsb(const std::string& name);
     // The message of the last USB identification that found no match.
     const std::string& lastUsbMessage() const { return lastUsbMessage_; }
-    void setProtocolTypeText(std::string text) { protocolTypeText_ = std::move(text); view_.refreshFunctions(); }
+    void setProtocolTypeText(std::string text) {
+        protocolTypeText_ = std::move(text);
+        view_.refreshFunctions();
+    }
     std::string vidPidList() const { return vidPidList_; }
     std::string text(const std::string& key) const;
     SelectedPrinterNames selectedPrinterNames() const;
@@ -158,4 +161,4 @@ private:
     FunctionRunner functions_{ctx_, *this};
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -23,4 +23,4 @@ public:
     virtual void refreshFunctions() = 0;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -40,4 +40,4 @@ ResolvedModel ResolveModel(AppContext& ctx, const PrinterEntry& entry, const std
     return r;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -33,4 +33,4 @@ struct ResolvedModel {
 ResolvedModel ResolveModel(AppContext& ctx, const PrinterEntry& entry, const std::string& typedVidPid,
                            const UsbModelIdentifier& identifyUsb);
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -157,7 +157,8 @@ std::string PrinterDialogLogic::portParameter() const {
         return i >= 0 && static_cast<std::size_t>(i) < v.size() ? v[static_cast<std::size_t>(i)] : std::string();
     };
     if (t == "COM")
-        return withoutColon(at(state.serialPorts, state.serialIndex)) + ",BAUDRATE_" + at(state.baudRates, state.baudIndex);
+        return withoutColon(at(state.serialPorts, state.serialIndex)) + ",BAUDRATE_" +
+               at(state.baudRates, state.baudIndex);
     if (t == "LPT") return withoutColon(at(state.parallelPorts, state.parallelIndex));
     if (t == "USB") return "USB";
     if (t == "NET") return "NET," + state.ipAddress;
@@ -167,9 +168,11 @@ std::string PrinterDialogLogic::portParameter() const {
 std::optional<std::string> PrinterDialogLogic::portProblem() const {
     const std::string& t = state.portType;
     auto chosen = [](const std::vector<std::string>& items, int i) {
-        return i >= 0 && static_cast<std::size_t>(i) < items.size() && !trim(items[static_cast<std::size_t>(i)]).empty();
+        return i >= 0 && static_cast<std::size_t>(i) < items.size() &&
+               !trim(items[static_cast<std::size_t>(i)]).empty();
     };
-    if (t == "COM" && !chosen(state.serialPorts, state.serialIndex)) return ctx_.Text("FormPrinterManage_MSGNoSerialPort");
+    if (t == "COM" && !chosen(state.serialPorts, state.serialIndex))
+        return ctx_.Text("FormPrinterManage_MSGNoSerialPort");
     if (t == "LPT" && !chosen(state.parallelPorts, state.parallelIndex))
         return ctx_.Text("FormPrinterManage_MSGNoParallelPort");
     if (t == "NET") {
@@ -217,4 +220,4 @@ void PrinterDialogLogic::connectionTest() {
     if (tester_) tester_(port);
 }
 
-} // namespace zarvo
+}  // namespace zarvo

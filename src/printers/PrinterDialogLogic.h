@@ -52,8 +52,8 @@ public:
     // --- what the dialog shows ------------------------------------------------
     struct State {
         Mode mode = Mode::Add;
-        std::vector<std::string> models;       // cmbPrinterName items (sorted)
-        std::string modelText;                 // cmbPrinterName text
+        std::vector<std::string> models;  // cmbPrinterName items (sorted)
+        std::string modelText;            // cmbPrinterName text
         std::vector<std::string> portTypes{"USB", "COM", "LPT", "NET"};
         std::string portType = "USB";
         std::vector<std::string> serialPorts;  // cmbSerialList
@@ -92,4 +92,4 @@ private:
     bool changed_ = false;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -26,9 +26,11 @@ std::string PrinterEntry::line() const {
 }
 
 std::optional<std::string> PrinterEntry::fieldBreakingTheLine() const {
-    const std::pair<const char*, const std::string*> fields[] = {
-        {"name", &name}, {"port type", &portType}, {"port", &portParameter},
-        {"notes", &notes}, {"version", &toolVersionKey}};
+    const std::pair<const char*, const std::string*> fields[] = {{"name", &name},
+                                                                 {"port type", &portType},
+                                                                 {"port", &portParameter},
+                                                                 {"notes", &notes},
+                                                                 {"version", &toolVersionKey}};
     // "|" would split the line into other fields; CR or LF would end it early
     // and leave the rest as a line of its own; NUL ends the text for many readers.
     static constexpr std::string_view kBreaking{"|\r\n\0", 4};
@@ -37,8 +39,8 @@ std::optional<std::string> PrinterEntry::fieldBreakingTheLine() const {
     return std::nullopt;
 }
 
-std::string MakePortParameter(const std::string& portType, const std::string& portName,
-                              const std::string& baudRate, const std::string& address) {
+std::string MakePortParameter(const std::string& portType, const std::string& portName, const std::string& baudRate,
+                              const std::string& address) {
     auto bare = [](std::string s) {
         while (!s.empty() && s.back() == ':') s.pop_back();
         return s;
@@ -49,4 +51,4 @@ std::string MakePortParameter(const std::string& portType, const std::string& po
     return "USB";
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -7,9 +7,9 @@ namespace zarvo {
 
 // One printer of the user's list: a line "name|port type|port parameter|notes|tool-version key".
 struct PrinterEntry {
-    std::string name;            // model name (PrtDefName)
-    std::string portType;        // "USB", "COM", "LPT" or "NET"
-    std::string portParameter;   // string handed to PortOpen, e.g. "COM1,BAUDRATE_115200"
+    std::string name;           // model name (PrtDefName)
+    std::string portType;       // "USB", "COM", "LPT" or "NET"
+    std::string portParameter;  // string handed to PortOpen, e.g. "COM1,BAUDRATE_115200"
     std::string notes;
     std::string toolVersionKey;
 
@@ -28,7 +28,7 @@ struct PrinterEntry {
 
 // Port parameter for a port type: "USB"; "<COMn>,BAUDRATE_<rate>"; "<LPTn>";
 // "NET,<address>". Trailing colons of port names are dropped.
-std::string MakePortParameter(const std::string& portType, const std::string& portName,
-                              const std::string& baudRate, const std::string& address);
+std::string MakePortParameter(const std::string& portType, const std::string& portName, const std::string& baudRate,
+                              const std::string& address);
 
-} // namespace zarvo
+}  // namespace zarvo

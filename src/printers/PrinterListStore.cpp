@@ -16,9 +16,7 @@ bool holdsAnEntry(const Lines& lines) {
 PrinterListStore::PrinterListStore(std::filesystem::path filesDir, IniStore& ini, Clock& clock)
     : filesDir_(std::move(filesDir)), ini_(ini), clock_(clock) {}
 
-std::string PrinterListStore::DefaultLine(const std::string& model) {
-    return model + "|USB" + "|USB" + "|" + "|";
-}
+std::string PrinterListStore::DefaultLine(const std::string& model) { return model + "|USB" + "|USB" + "|" + "|"; }
 
 std::filesystem::path PrinterListStore::lockFile() const {
     std::filesystem::path target = writeTarget(listFile()).value_or(listFile());
@@ -50,9 +48,9 @@ void PrinterListStore::adopt(std::vector<Line> lines, bool hadBom) {
 ListResult PrinterListStore::lock(FileLock& held) {
     std::string error;
     switch (held.acquire(lockFile(), clock_, kLockWaitMs, kLockStepMs, &error)) {
-        case FileLock::Outcome::Locked: return {};
-        case FileLock::Outcome::Busy: return {ListResult::Problem::Busy, {}, {}};
-        case FileLock::Outcome::Failed: break;
+    case FileLock::Outcome::Locked: return {};
+    case FileLock::Outcome::Busy: return {ListResult::Problem::Busy, {}, {}};
+    case FileLock::Outcome::Failed: break;
     }
     return {ListResult::Problem::NotSaved, error, {}};
 }
@@ -102,7 +100,7 @@ std::size_t PrinterListStore::entryIndexOfLine(const std::vector<Line>& lines, s
 }
 
 std::optional<std::size_t> PrinterListStore::findShown(const std::vector<Line>& lines, const PrinterEntry& shown,
-                                                        std::size_t shownIndex) const {
+                                                       std::size_t shownIndex) const {
     // Identical entries cannot be told apart: the k-th of them shown is the
     // k-th of them in the file, or the last one when fewer are left.
     std::size_t k = 0;
@@ -193,8 +191,7 @@ ListResult PrinterListStore::remove(const PrinterEntry& shown, std::size_t shown
     });
 }
 
-ListResult PrinterListStore::readdress(const PrinterEntry& shown, std::size_t shownIndex,
-                                       const std::string& address) {
+ListResult PrinterListStore::readdress(const PrinterEntry& shown, std::size_t shownIndex, const std::string& address) {
     return changeShown(shown, shownIndex, false, [&address](std::vector<Line>& lines, std::size_t line) {
         PrinterEntry e = *lines[line].entry;
         e.portParameter = "NET," + address;
@@ -204,12 +201,10 @@ ListResult PrinterListStore::readdress(const PrinterEntry& shown, std::size_t sh
     });
 }
 
-std::string PrinterListStore::storedIndexText() const {
-    return ini_.read(selectionFile(), "CurrentIndex", "Index");
-}
+std::string PrinterListStore::storedIndexText() const { return ini_.read(selectionFile(), "CurrentIndex", "Index"); }
 
 IoResult PrinterListStore::saveSelection(std::size_t index) {
     return ini_.write(selectionFile(), "CurrentIndex", "Index", std::to_string(index));
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -127,4 +127,4 @@ private:
     bool temporariesChecked_ = false;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -21,7 +21,9 @@ public:
     void CloseAndRelease() override { channel_.CloseAndRelease(); }
     int ChannelOpen(const std::string& port) override { return channel_.ChannelOpen(port); }
     int ChannelClose() override { return channel_.ChannelClose(); }
-    int ChannelWrite(const std::uint8_t* data, std::size_t count) override { return channel_.ChannelWrite(data, count); }
+    int ChannelWrite(const std::uint8_t* data, std::size_t count) override {
+        return channel_.ChannelWrite(data, count);
+    }
     int ChannelRead(std::uint8_t* buffer, std::size_t size, std::size_t& count) override {
         return channel_.ChannelRead(buffer, size, &count);
     }
@@ -31,10 +33,12 @@ public:
     std::string PortSettingText() const override { return channel_.portSetting; }
     void SetLastResult(int result) override { channel_.lastResult = result; }
     int LastResult() const override { return channel_.lastResult; }
-    void SetLastReadCount(int count) override { channel_.lastReadCount = count < 0 ? 0 : static_cast<std::size_t>(count); }
+    void SetLastReadCount(int count) override {
+        channel_.lastReadCount = count < 0 ? 0 : static_cast<std::size_t>(count);
+    }
 
 private:
     PrinterChannel& channel_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -26,12 +26,12 @@ namespace key {
 inline constexpr std::uint16_t EthIp = 101;
 inline constexpr std::uint16_t BtName = 104;
 inline constexpr std::uint16_t BtPwd = 105;
-inline constexpr std::uint16_t BtMac = 107;          // read only
-inline constexpr std::uint16_t ComBaud = 108;        // 32-bit; a byte on the portable models
-inline constexpr std::uint16_t EthMac = 113;         // read only
+inline constexpr std::uint16_t BtMac = 107;    // read only
+inline constexpr std::uint16_t ComBaud = 108;  // 32-bit; a byte on the portable models
+inline constexpr std::uint16_t EthMac = 113;   // read only
 inline constexpr std::uint16_t Density = 203;
-inline constexpr std::uint16_t TearOff = 208;        // signed 16-bit
-} // namespace key
+inline constexpr std::uint16_t TearOff = 208;  // signed 16-bit
+}  // namespace key
 
 // Names of the printer language setting (key "ppl", key number 312) by value.
 inline constexpr std::array<std::string_view, 5> kPplNames = {"auto", "zpl", "epl", "dpl", "tspl"};
@@ -51,7 +51,7 @@ inline constexpr std::string_view RecNopaperLearn = "rec_nopaper_learn";
 inline constexpr std::string_view RecPaperLearn = "rec_paper_learn";
 inline constexpr std::string_view FrontSnsLearn = "front_sns_learn";
 inline constexpr std::string_view FrontLearn = "front_learn";
-} // namespace action
+}  // namespace action
 
 // Value names read and written with "getval " / "setval " (and the counter
 // read with DoCmdRead).
@@ -62,6 +62,6 @@ inline constexpr std::string_view Ppl = "ppl";
 inline constexpr std::string_view Version = "version";
 inline constexpr std::string_view PrinterVersion = "printer_version";
 inline constexpr std::string_view GetCounterHeat = "get_counter heat";
-} // namespace value
+}  // namespace value
 
-} // namespace zarvo::kv
+}  // namespace zarvo::kv

@@ -13,9 +13,9 @@ namespace {
 
 constexpr char kQuote = '"';
 constexpr int kWaitGetVal = 50;
-constexpr int kWaitKeySmall = 50;   // getkey of 1 or 2 bytes
-constexpr int kWaitKeyLarge = 60;   // getkey of 4 or n bytes
-constexpr int kWaitWithReply = 100; // do or setval followed by a read
+constexpr int kWaitKeySmall = 50;    // getkey of 1 or 2 bytes
+constexpr int kWaitKeyLarge = 60;    // getkey of 4 or n bytes
+constexpr int kWaitWithReply = 100;  // do or setval followed by a read
 constexpr std::size_t kGetValBuffer = 512;
 constexpr std::size_t kResendBuffer = 256;
 constexpr std::size_t kSmallBuffer = 128;
@@ -23,20 +23,16 @@ constexpr std::size_t kLineWaitBuffer = 2048;
 
 // The low eight bits of a buffer size: the terminator argument of an
 // end-of-data read that does not look for a line end.
-constexpr std::uint8_t terminatorFor(std::size_t bufferSize) {
-    return static_cast<std::uint8_t>(bufferSize & 0xFF);
-}
+constexpr std::uint8_t terminatorFor(std::size_t bufferSize) { return static_cast<std::uint8_t>(bufferSize & 0xFF); }
 
 // A byte that would end or split a quoted field on the printer's side.
-bool breaksQuoting(std::string_view bytes) {
-    return bytes.find_first_of("\"\r\n") != std::string_view::npos;
-}
+bool breaksQuoting(std::string_view bytes) { return bytes.find_first_of("\"\r\n") != std::string_view::npos; }
 
 std::string bytesOf(std::span<const std::uint8_t> bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-} // namespace
+}  // namespace
 
 std::string ReplyText(std::string_view bytes) {
     std::string out;
@@ -113,7 +109,7 @@ std::string keyFrame(std::string_view verb, std::uint8_t mode, std::uint16_t key
     s += static_cast<char>(size);
     return s;
 }
-} // namespace
+}  // namespace
 
 std::string KeyValueProtocol::GetKeyFrame(std::uint16_t key, std::uint8_t size) const {
     return keyFrame(kv::kVerbGetKey, keyAccessMode(), key, size);
@@ -121,8 +117,7 @@ std::string KeyValueProtocol::GetKeyFrame(std::uint16_t key, std::uint8_t size) 
 
 std::string KeyValueProtocol::SetKeyFrame(std::uint16_t key, std::span<const std::uint8_t> value) const {
     if (value.size() > kv::kKeyValueMaxSize) return {};
-    return keyFrame(kv::kVerbSetKey, keyAccessMode(), key, static_cast<std::uint8_t>(value.size())) +
-           bytesOf(value);
+    return keyFrame(kv::kVerbSetKey, keyAccessMode(), key, static_cast<std::uint8_t>(value.size())) + bytesOf(value);
 }
 
 // --- transport -----------------------------------------------------------------
@@ -220,9 +215,7 @@ int KeyValueProtocol::SetValRead(std::string_view name, std::string_view value, 
     return static_cast<int>(count);
 }
 
-int KeyValueProtocol::DoCmd(std::string_view name) {
-    return write(DoCommand(name)) != 0 ? -1 : 0;
-}
+int KeyValueProtocol::DoCmd(std::string_view name) { return write(DoCommand(name)) != 0 ? -1 : 0; }
 
 int KeyValueProtocol::DoCmdArg(std::string_view name, std::string_view argument) {
     return write(DoCommandArg(name, argument)) != 0 ? -1 : 0;
@@ -295,9 +288,7 @@ std::string KeyValueProtocol::SendLineWait(std::string_view text, int ms) {
 
 // --- key-number frames -------------------------------------------------------------
 
-int KeyValueProtocol::sendKeyGet(std::uint16_t key, std::uint8_t size) {
-    return write(GetKeyFrame(key, size));
-}
+int KeyValueProtocol::sendKeyGet(std::uint16_t key, std::uint8_t size) { return write(GetKeyFrame(key, size)); }
 
 int KeyValueProtocol::GetKeyByte(std::uint16_t key, std::uint8_t& value) {
     if (sendKeyGet(key, 1) != 0) return -1;
@@ -383,4 +374,4 @@ void KeyValueProtocol::DrainInput() {
     DropPendingInput([this](std::uint8_t& byte, std::size_t& count) { return read(&byte, 1, count); });
 }
 
-} // namespace zarvo
+}  // namespace zarvo

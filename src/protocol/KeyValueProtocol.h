@@ -158,4 +158,4 @@ private:
 // The reply bytes with every zero byte dropped.
 std::string ReplyText(std::string_view bytes);
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -36,8 +36,7 @@ public:
     // The end-of-data read of the library: up to `max` bytes; `terminator` is
     // the library's terminator argument (callers pass the low eight bits of
     // their buffer size unless they read text lines).
-    virtual int LangReadEOF(std::uint8_t* buffer, std::size_t max, std::uint8_t terminator,
-                            std::size_t& count) = 0;
+    virtual int LangReadEOF(std::uint8_t* buffer, std::size_t max, std::uint8_t terminator, std::size_t& count) = 0;
 
     // --- connection routines built on the Lang… calls ------------------------
     // Opens with the connection's port setting and stores the result as last
@@ -60,8 +59,8 @@ public:
     // bytes missing; each read asks only for the bytes still missing, so
     // never more than `wanted` bytes are placed. count = bytes placed; the
     // result is that of the last read.
-    virtual int ChannelReadFull(std::uint8_t* buffer, std::size_t wanted, std::size_t& count,
-                                int pauseMs, int tries) = 0;
+    virtual int ChannelReadFull(std::uint8_t* buffer, std::size_t wanted, std::size_t& count, int pauseMs,
+                                int tries) = 0;
 
     // --- connection state ------------------------------------------------------
     // The selected printer's port setting ("USB", "COM3,BAUDRATE_9600", "NET,…").
@@ -74,4 +73,4 @@ public:
     virtual void SetLastReadCount(int count) = 0;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -14,7 +14,7 @@ constexpr int kReadTries = 2;
 constexpr int kWaitBetweenHeaderAndBlock = 20;
 
 const std::uint8_t* bytesOf(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
-} // namespace
+}  // namespace
 
 std::uint16_t BlockChecksum(const ParameterBlock& block) {
     std::uint32_t sum = 0;
@@ -29,11 +29,17 @@ void StoreBlockChecksum(ParameterBlock& block) {
 }
 
 std::string BlockReadRequest(int channelLanguage) {
-    return channelLanguage == kLangTspl ? std::string("ZZZCR\n") : std::string("\x12" "b");
+    return channelLanguage == kLangTspl ? std::string("ZZZCR\n")
+                                        : std::string(
+                                              "\x12"
+                                              "b");
 }
 
 std::string BlockWriteHeader(int channelLanguage) {
-    return channelLanguage == kLangTspl ? std::string("ZZZCW ") : std::string("\x12" "c");
+    return channelLanguage == kLangTspl ? std::string("ZZZCW ")
+                                        : std::string(
+                                              "\x12"
+                                              "c");
 }
 
 const char* BlockReadStatusKey(BlockReadStatus status) {
@@ -111,4 +117,4 @@ bool ParameterBlockTransfer::WriteParameterBlock(const ParameterBlock& block, in
     return ok;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

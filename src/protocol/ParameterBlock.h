@@ -53,4 +53,4 @@ private:
     ProtocolMessages messages_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -100,4 +100,4 @@ bool FirmwareAnswersVersionQuery(KeyValueTransport& transport, Clock& clock, con
     return parts.size() >= 3;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -2,9 +2,9 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/LanguageLists.h"
 #include "core/AppGlobals.h"
 #include "protocol/KeyValueProtocol.h"
-#include "catalogue/LanguageLists.h"
 #include "protocol/ProtocolMessages.h"
 
 namespace zarvo {
@@ -64,4 +64,4 @@ LanguageDetection DetectPrinterLanguage(KeyValueProtocol& protocol, std::string_
 bool FirmwareAnswersVersionQuery(KeyValueTransport& transport, Clock& clock, const ProtocolMessages& messages,
                                  std::string_view requiredVersion);
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -20,4 +20,4 @@ struct FlavourModelLists {
 int ChooseProtocolFlavour(KeyValueProtocol& protocol, std::string_view modelName, const FlavourModelLists& lists,
                           int currentFlavour);
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -18,4 +18,4 @@ struct ProtocolMessages {
     }
 };
 
-} // namespace zarvo
+}  // namespace zarvo

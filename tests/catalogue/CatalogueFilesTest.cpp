@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "CatalogueFixture.h"
 #include "catalogue/CatalogueKeys.h"
 #include "catalogue/ModelCatalogue.h"
-#include "editions/EditionCatalogue.h"
 #include "catalogue/ModelLists.h"
 #include "catalogue/TASetFtnA.h"
-#include "CatalogueFixture.h"
 #include "core/AppGlobals.h"
 #include "core/TextFiles.h"
+#include "editions/EditionCatalogue.h"
 #include "editions/Editions.h"
 
 using namespace zarvo;
@@ -15,7 +15,7 @@ using zarvo::test::CatalogueContext;
 
 namespace {
 const char* kCat = "PrinterTypeList_Label.ini";
-}
+}  // namespace
 
 TEST(CatalogueExtension, MembershipWithExtensionsAndFixedLists) {
     struct Case {
@@ -67,11 +67,15 @@ TEST(FeatureNumbers, LookupByNumber) {
                 "[ParameterSet]\nFTN_PrintableWidth_NotVisible=,W,\nFTN_PaperWidth_1=,P,\n");
     FeatureNumbers f;
     f.Build(t.ctx.settings);
-    struct Case { const char* number; const char* model; bool expected; };
+    struct Case {
+        const char* number;
+        const char* model;
+        bool expected;
+    };
     const Case cases[] = {
         {"FTNNo_PrintableWidth_NotVisible", "W", true},
         {"FTNNo_PaperWidth_1", "P", true},
-        {"FTNNo_PaperWidth_1", "Zarvo ZM-285", true},  // extension
+        {"FTNNo_PaperWidth_1", "Zarvo ZM-285", true},                // extension
         {"FTNNo_PrintableWidth_NotVisible", "Zarvo ZM-230", false},  // this key has no extension
         {"FTNNo_ReadPrtBasicInfo_0", "Zarvo ZM-300 Lapwing", true},
         {"FTNNo_ReadPrtBasicInfo_0", "W", false},
@@ -91,31 +95,38 @@ TEST(PaperWidth, ByListOrder) {
     t.env.write(std::string("files/") + kCat,
                 "[ParameterSet]\nFTN_PaperWidth_1=,Both,\nPaperWidth56=,Both,F56,\nPaperWidth80=,F80\n"
                 "PaperWidth108=,F108,\n");
-    struct Case { const char* model; bool debug; const char* expected; };
+    struct Case {
+        const char* model;
+        bool debug;
+        const char* expected;
+    };
     const Case cases[] = {
         {"Both", false, "72"},          {"Both", true, "720"},
-        {"Zarvo ZM-220", false, "48"},  // built-in 48 mm list
-        {"Zarvo ZM-350C", false, "72"}, // built-in 72 mm list
+        {"Zarvo ZM-220", false, "48"},                                  // built-in 48 mm list
+        {"Zarvo ZM-350C", false, "72"},                                 // built-in 72 mm list
         {"F56", false, "56"},           {"Zarvo ZR-58W", false, "56"},  // fixed list
-        {"F80", false, "80"},           // no trailing comma in the file: the fixed list supplies it
+        {"F80", false, "80"},  // no trailing comma in the file: the fixed list supplies it
         {"Zarvo ZR-80", false, "80"},   {"F108", false, "108"},
         {"Zarvo ZL-700", false, "108"}, {"Unknown", false, "48"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PaperWidth(t.ctx.settings, c.model, c.debug), c.expected) << c.model;
+    for (const auto& c : cases) EXPECT_EQ(PaperWidth(t.ctx.settings, c.model, c.debug), c.expected) << c.model;
 }
 
 TEST(ProtocolLists, ListModesAndDefaultLanguage) {
     CatalogueContext t(false);
-    t.env.write("files/ProtocolType.ini",
-                "[Protocol]\nTSPL=,T,Both,\nCPCL=,C,Both,\nESC=,E,\nZPL=,Z,\n");
-    struct Case { int mode; const char* model; int expected; };
-    const Case cases[] = {
-        {1, "T", kLangTspl}, {1, "C", kLangCpcl}, {1, "Both", kLangCpcl}, {1, "E", kLangEsc},
-        {1, "Z", kLangZpl},  {1, "None", kLangTspl}, {1, "Ed", kLangTspl},
-        {2, "Ed", kLangEsc}, {2, "E", kLangTspl},  // mode 2 replaces the file's ESC list
-        {3, "Ed", kLangEsc}, {3, "E", kLangEsc},   // mode 3 appends
+    t.env.write("files/ProtocolType.ini", "[Protocol]\nTSPL=,T,Both,\nCPCL=,C,Both,\nESC=,E,\nZPL=,Z,\n");
+    struct Case {
+        int mode;
+        const char* model;
+        int expected;
     };
+    const Case cases[] =
+        {
+            {1, "T", kLangTspl},  {1, "C", kLangCpcl}, {1, "Both", kLangCpcl},
+            {1, "E", kLangEsc},   {1, "Z", kLangZpl},  {1, "None", kLangTspl},
+            {1, "Ed", kLangTspl}, {2, "Ed", kLangEsc}, {2, "E", kLangTspl},  // mode 2 replaces the file's ESC list
+            {3, "Ed", kLangEsc},  {3, "E", kLangEsc},                        // mode 3 appends
+        };
     for (const auto& c : cases) {
         TOemClass edition;
         edition.escListMode = c.mode;
@@ -176,8 +187,7 @@ TEST(LibraryModel, OtherToolTypeKeepsEmptyResult) {
     edition.toolType = "Other";
     TASetFtnA setter;
     EXPECT_EQ(LookupLibraryModel(t.ctx.settings, &edition, t.ctx.commandLibrary, setter, "X", "Kittiwake"), "");
-    EXPECT_EQ(LookupLibraryModel(t.ctx.settings, nullptr, t.ctx.commandLibrary, setter, "X", "Kittiwake"),
-              "Kittiwake");
+    EXPECT_EQ(LookupLibraryModel(t.ctx.settings, nullptr, t.ctx.commandLibrary, setter, "X", "Kittiwake"), "Kittiwake");
 }
 
 TEST(PrinterLibraryCheck, CreatesDunlinOnlyWhenMapped) {
@@ -185,7 +195,10 @@ TEST(PrinterLibraryCheck, CreatesDunlinOnlyWhenMapped) {
         CatalogueContext t(false);
         t.env.write("files/PrinterMap.ini", "[Map]\nA=Gannet\nB=Dunlin\n");
         std::vector<std::string> created;
-        auto fail = [&](const std::string& m) { created.push_back(m); return -6; };
+        auto fail = [&](const std::string& m) {
+            created.push_back(m);
+            return -6;
+        };
         EXPECT_EQ(PrinterLibraryCheck(t.ctx.settings, t.ctx.commandLibrary, fail, nullptr), "TSPL ERR(CRT ERR)");
         EXPECT_EQ(created, std::vector<std::string>{"Dunlin"});
         auto ok = [&](const std::string&) { return 0; };
@@ -195,12 +208,21 @@ TEST(PrinterLibraryCheck, CreatesDunlinOnlyWhenMapped) {
         CatalogueContext t(false);
         t.env.write("files/PrinterMap.ini", "[Map]\nA=Gannet\nDunlin=Other\n");  // key, not value
         bool called = false;
-        EXPECT_EQ(PrinterLibraryCheck(t.ctx.settings, t.ctx.commandLibrary, [&](const std::string&) { called = true; return 1; }, nullptr), "");
+        EXPECT_EQ(PrinterLibraryCheck(
+                      t.ctx.settings, t.ctx.commandLibrary,
+                      [&](const std::string&) {
+                          called = true;
+                          return 1;
+                      },
+                      nullptr),
+                  "");
         EXPECT_FALSE(called);
     }
     {
         CatalogueContext t(false);  // no map file at all
-        EXPECT_EQ(PrinterLibraryCheck(t.ctx.settings, t.ctx.commandLibrary, [](const std::string&) { return 1; }, nullptr), "");
+        EXPECT_EQ(PrinterLibraryCheck(
+                      t.ctx.settings, t.ctx.commandLibrary, [](const std::string&) { return 1; }, nullptr),
+                  "");
     }
 }
 

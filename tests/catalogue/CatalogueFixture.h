@@ -29,4 +29,4 @@ struct CatalogueContext {
     CatalogueParts ctx;
 };
 
-} // namespace zarvo::test
+}  // namespace zarvo::test

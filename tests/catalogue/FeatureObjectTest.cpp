@@ -23,8 +23,8 @@ TEST(FeatureObject, EachModelGetsItsOwnFeatures) {
         const char* entry;
         const char* variantId;  // a device of one of its variants (nullptr: none identified here)
         const char* variant;
-        const char* fallback;   // model of an unknown device when falling back ("" none)
-        const char* version1;   // model of tool-version 1 ("" no mapping)
+        const char* fallback;  // model of an unknown device when falling back ("" none)
+        const char* version1;  // model of tool-version 1 ("" no mapping)
     };
     const Row rows[] = {
         {m::kZL520, ids::kZL520B, m::kZL520B, m::kZL520A, m::kZL520A},
@@ -84,7 +84,13 @@ TEST(FeatureObject, PlainObjectKnowsNothing) {
 TEST(FeatureObject, UsbMatchOfTheTwoVariantModel) {
     TASetFtnA setter;
     auto o = ChooseFeatureObject(m::kZL520, setter, false);
-    struct Case { const char* text; bool fallback; bool matched; const char* model; const char* vidPid; };
+    struct Case {
+        const char* text;
+        bool fallback;
+        bool matched;
+        const char* model;
+        const char* vidPid;
+    };
     const Case cases[] = {
         {"USB\\VID_F5A7&PID_5201\\0001", false, true, m::kZL520A, ids::kZL520A},
         {"vid_f5a7&pid_5202", false, true, m::kZL520B, ids::kZL520B},  // case of the hex text
@@ -122,11 +128,14 @@ TEST(FeatureObject, ThreeVariantMatchers) {
 
 TEST(FeatureObject, ToolVersionMapping) {
     TASetFtnA setter;
-    struct Case { const char* entry; const char* key; const char* expected; };
+    struct Case {
+        const char* entry;
+        const char* key;
+        const char* expected;
+    };
     const Case cases[] = {
-        {m::kZL618, "1", m::kZL420T}, {m::kZL618, "2", m::kZL425K}, {m::kZL618, "0", ""},
-        {m::kZL618, "99", ""},        {m::kZL520, "2", m::kZL520B},
-        {m::kZM416, "1", m::kZM416A}, {m::kZM416, "2", ""},  // version 2 not allowed
+        {m::kZL618, "1", m::kZL420T}, {m::kZL618, "2", m::kZL425K}, {m::kZL618, "0", ""}, {m::kZL618, "99", ""},
+        {m::kZL520, "2", m::kZL520B}, {m::kZM416, "1", m::kZM416A}, {m::kZM416, "2", ""},  // version 2 not allowed
         {m::kZM410, "1", ""},  // version models set, mapping off
     };
     for (const auto& c : cases) {
@@ -137,9 +146,13 @@ TEST(FeatureObject, ToolVersionMapping) {
 
 TEST(FeatureObject, LapwingSwitchesFollowTheHardwareVariant) {
     TASetFtnA setter;
-    struct Case { const char* bas; const char* variant; int commandTest; int frontLearn; };
-    const Case cases[] = {
-        {m::kZM300A, "1", 0, 1}, {m::kZM300B, "2", 2, 0}, {m::kZM300, "0", 0, 0}};
+    struct Case {
+        const char* bas;
+        const char* variant;
+        int commandTest;
+        int frontLearn;
+    };
+    const Case cases[] = {{m::kZM300A, "1", 0, 1}, {m::kZM300B, "2", 2, 0}, {m::kZM300, "0", 0, 0}};
     for (const auto& c : cases) {
         auto o = ChooseFeatureObject(m::kZM300, setter, false);
         o->Select(m::kZM300, c.bas);
@@ -186,7 +199,11 @@ TEST(ToolVersionList, BuildsRecordsAndNames) {
         if (key == "Lang_All_00210378_11") return "test";
         return "";
     };
-    struct Case { const char* entry; bool realTest; std::vector<std::string> lines; };
+    struct Case {
+        const char* entry;
+        bool realTest;
+        std::vector<std::string> lines;
+    };
     const Case cases[] = {
         {m::kZL100, false, {"0=", "1=1"}},
         {m::kZL520, false, {"0=", "1=1(firmware V1.04.XX)", "2=2(firmware V2.XX.XX)"}},
@@ -221,7 +238,11 @@ TEST(ToolVersionList, BuildsRecordsAndNames) {
 }
 
 TEST(UsbVariantFamilies, MatchByNameAndIdentifier) {
-    struct Case { const char* name; const char* text; const char* variant; };
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* variant;
+    };
     const Case cases[] = {
         {m::kZM300, "VID_F5A8&PID_3001", m::kZM300A},
         {m::kZM300, "VID_F5A8&PID_3011", m::kZM300A},  // second identifier of the family

@@ -5,17 +5,17 @@
 
 #include <set>
 
-#include "core/AppGlobals.h"
+#include "CatalogueFixture.h"
 #include "catalogue/CatalogueKeys.h"
 #include "catalogue/ModelCatalogue.h"
-#include "editions/EditionCatalogue.h"
 #include "catalogue/ModelLists.h"
 #include "catalogue/ModelNames.h"
 #include "catalogue/ModelSwitches.h"
 #include "catalogue/TFtnAFamily.h"
 #include "catalogue/UsbVariantFamilies.h"
-#include "CatalogueFixture.h"
+#include "core/AppGlobals.h"
 #include "core/TextFiles.h"
+#include "editions/EditionCatalogue.h"
 
 using namespace zarvo;
 using zarvo::test::CatalogueContext;
@@ -26,9 +26,7 @@ namespace {
 struct ShippedData {
     CatalogueContext t;
     std::vector<std::string> company;
-    ShippedData() {
-        company = LoadTextLines(t.env.files() / catalogue::kCompanyListFile);
-    }
+    ShippedData() { company = LoadTextLines(t.env.files() / catalogue::kCompanyListFile); }
     std::string cat(const std::string& key) const { return CatalogueList(t.ctx.settings, key); }
     bool in(const std::string& key, const std::string& model) const { return InNameList(model, cat(key)); }
 };
@@ -43,15 +41,14 @@ std::vector<std::string> members(const std::string& list) {
 // A name the program may meet: a company model, one of its internal
 // variants ("<model>-…"), or a printer-library model name.
 bool knownName(const std::vector<std::string>& company, const std::string& name) {
-    const std::set<std::string> library{m::kLibKittiwake, m::kLibDunlin, m::kLibGannet, m::kLibTern,
-                                               m::kLibSkua};
+    const std::set<std::string> library{m::kLibKittiwake, m::kLibDunlin, m::kLibGannet, m::kLibTern, m::kLibSkua};
     if (library.count(name)) return true;
     for (const auto& c : company)
         if (name == c || name.rfind(c + "-", 0) == 0) return true;
     return false;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ModelData, CompanyListIsCleanAndUnique) {
     ShippedData d;
@@ -133,8 +130,7 @@ TEST(ModelData, EveryParameterFormKindIsReached) {
         if (c("Oriole_ParameterSetting")) return 5;
         if (c("Puffin_ParameterSetting")) return 6;
         if (c("Shrike_ParameterSetting")) return 7;
-        if (c("Merlin_ParameterSetting") || InNameList(n, kMerlinThreeModelList) ||
-            InNameList(n, kMerlinOneModelList))
+        if (c("Merlin_ParameterSetting") || InNameList(n, kMerlinThreeModelList) || InNameList(n, kMerlinOneModelList))
             return 8;
         if (c("Warbler_ParameterSetting")) return 9;
         if (c("Plover_ParameterSetting")) return 10;

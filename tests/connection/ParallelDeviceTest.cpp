@@ -16,10 +16,11 @@ TEST(ParallelPort, AliasToARegularFileIsRefusedAndTheFileKept) {
     test::TestEnv t(false);
     const auto victim = t.files() / "report.txt";
     t.write("files/report.txt", "precious");
-    t.write("files/PortAliases.ini", "[LPT]\r\nLPT1=" + victim.string() + "\r\nLPT2=/dev/null\r\nLPT3=" +
-                                         t.files().string() + "\r\n");
-    auto aliases = std::make_shared<PortAliasFile>(t.files() / "PortAliases.ini", [] { return std::vector<std::string>{}; },
-                                                   [] { return std::vector<std::string>{}; });
+    t.write("files/PortAliases.ini",
+            "[LPT]\r\nLPT1=" + victim.string() + "\r\nLPT2=/dev/null\r\nLPT3=" + t.files().string() + "\r\n");
+    auto aliases = std::make_shared<PortAliasFile>(
+        t.files() / "PortAliases.ini", [] { return std::vector<std::string>{}; },
+        [] { return std::vector<std::string>{}; });
     SystemPrinterLibrary library{aliases, test::ShortDeviceTimings()};
     ManualClock clock;
     test::RecordingUiPort ui;

@@ -26,12 +26,10 @@ public:
 TEST(ListPorts, FiltersByKind) {
     ChannelFixture f;
     FakePorts ports;
-    ports.ports = {{"COM1:", "Local Port", "Serial port"},
-                   {"LPT1:", "Local Port", "Parallel port"},
-                   {"COM12:", "Local Port", "Serial port"},
-                   {"IP_10.0.0.5", "Standard TCP/IP Port", "Standard TCP/IP Port"},
-                   {"FILE:", "Local Port", "Print to file"},
-                   {"com3:", "Local Port", "Serial port"}};
+    ports.ports = {
+        {"COM1:", "Local Port", "Serial port"},   {"LPT1:", "Local Port", "Parallel port"},
+        {"COM12:", "Local Port", "Serial port"},  {"IP_10.0.0.5", "Standard TCP/IP Port", "Standard TCP/IP Port"},
+        {"FILE:", "Local Port", "Print to file"}, {"com3:", "Local Port", "Serial port"}};
     EXPECT_EQ(ListPorts("COM", ports, f.messages), (std::vector<std::string>{"COM1:", "COM12:"}));
     EXPECT_EQ(ListPorts("LPT", ports, f.messages), (std::vector<std::string>{"LPT1:"}));
     EXPECT_EQ(ListPorts("TCPIP", ports, f.messages), (std::vector<std::string>{"IP_10.0.0.5"}));
@@ -59,7 +57,11 @@ TEST(PortAliasFile, DevicesKeepTheLowestFreeNameTheyFirstGot) {
     auto file = env.files() / "PortAliases.ini";
     env.write("files/PortAliases.ini", "[COM]\nCOM1=/dev/ttyS0\nCOM3=/dev/ttyUSB9\n[LPT]\nLPT2=/dev/usb/lp0\n");
     std::vector<std::string> present = {"/dev/ttyUSB0", "/dev/ttyS0", "/dev/ttyACM0"};
-    PortAliasFile aliases(file, [&] { return present; }, [] { return std::vector<std::string>{"/dev/usb/lp0", "/dev/lp0"}; });
+    PortAliasFile aliases(
+        file, [&] { return present; },
+        [] {
+            return std::vector<std::string>{"/dev/usb/lp0", "/dev/lp0"};
+        });
 
     auto ports = aliases.serialPorts();
     EXPECT_EQ(ports, (std::vector<std::pair<std::string, std::string>>{
@@ -74,8 +76,8 @@ TEST(PortAliasFile, DevicesKeepTheLowestFreeNameTheyFirstGot) {
 
     EXPECT_EQ(aliases.parallelDevice("LPT1"), "/dev/lp0");
     EXPECT_EQ(aliases.parallelDevice("LPT2"), "/dev/usb/lp0");
-    EXPECT_EQ(aliases.parallelPorts(), (std::vector<std::pair<std::string, std::string>>{
-                                           {"LPT2", "/dev/usb/lp0"}, {"LPT1", "/dev/lp0"}}));
+    EXPECT_EQ(aliases.parallelPorts(),
+              (std::vector<std::pair<std::string, std::string>>{{"LPT2", "/dev/usb/lp0"}, {"LPT1", "/dev/lp0"}}));
     // The ports listing names aliases with the colon the dialog expects.
     ChannelFixture f;
     SystemPortEnumerator system(aliases);
@@ -89,7 +91,9 @@ struct UsbFixture : ChannelFixture {
     UsbIdentificationCatalogue catalogue;
     UsbFixture() {
         catalogue.usbIdentifiedModels = ",Bullfinch,Wren,";
-        auto contains = [](std::string id) { return [id](const std::string& t) { return t.find(id) != std::string::npos; }; };
+        auto contains = [](std::string id) {
+            return [id](const std::string& t) { return t.find(id) != std::string::npos; };
+        };
         catalogue.families = {
             {",Bullfinch,", contains("VID_3A5C&PID_0201"), "Bullfinch-A", "VID_3A5C&PID_0201", "3A5C:0201", 1},
             {",Bullfinch,", contains("VID_3A5C&PID_0202"), "Bullfinch-B", "VID_3A5C&PID_0202", "3A5C:0202", 2},
@@ -150,8 +154,8 @@ TEST(IdentifyUsbPrinter, GeneralMatcherIsAskedPerDeviceWithTheLastFlag) {
     auto r = IdentifyUsbPrinter("Wren", f.catalogue, f.library, f.env.env().programDir, f.clock, f.messages);
     EXPECT_TRUE(r.matched);
     EXPECT_EQ(r.variantName, "Wren-2");
-    EXPECT_EQ(asked, (std::vector<std::pair<std::string, bool>>{{"VID_1111&PID_0001", false},
-                                                                  {"VID_2222&PID_0002", true}}));
+    EXPECT_EQ(asked,
+              (std::vector<std::pair<std::string, bool>>{{"VID_1111&PID_0001", false}, {"VID_2222&PID_0002", true}}));
     EXPECT_EQ(f.check("Wren", kUsbCheckKeyNo), "1");
     EXPECT_EQ(f.check("Wren", kUsbCheckKeyVpid1), "<missing>");
 }

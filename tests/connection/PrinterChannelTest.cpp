@@ -88,8 +88,8 @@ TEST(PrinterChannel, LanguageChoosesTheLibrary) {
         int code;
         IoLibrary lib;
     };
-    for (Case c : {Case{0, IoLibrary::Esc}, Case{1, IoLibrary::Tspl}, Case{3, IoLibrary::Cpcl}, Case{4, IoLibrary::Tspl},
-                   Case{5, IoLibrary::Tspl}}) {
+    for (Case c : {Case{0, IoLibrary::Esc}, Case{1, IoLibrary::Tspl}, Case{3, IoLibrary::Cpcl},
+                   Case{4, IoLibrary::Tspl}, Case{5, IoLibrary::Tspl}}) {
         SCOPED_TRACE(c.code);
         f.channel.setLanguage(c.code);
         EXPECT_EQ(f.language, c.code);  // the channel reads and writes the shared ChannelLanguage
@@ -156,7 +156,7 @@ TEST(PrinterChannel, ReadFullCollectsAReplyArrivingInPiecesAndNeverMore) {
     EXPECT_EQ(f.channel.ChannelReadFull(buffer.data(), 256, &count, 100, 5), 0);
     EXPECT_EQ(count, 256u);
     EXPECT_EQ(text(buffer.data(), 256), reply.substr(0, 256));
-    EXPECT_EQ(buffer[256], 0xEE);  // nothing written past what was asked
+    EXPECT_EQ(buffer[256], 0xEE);       // nothing written past what was asked
     EXPECT_EQ(f.clock.sleptMs(), 300);  // three pauses until the rest was ready
 
     // The bytes beyond the first 256 are still there for the next read.
@@ -174,7 +174,7 @@ TEST(PrinterChannel, ReadFullGivesUpAfterItsTries) {
     std::size_t count = 99;
     EXPECT_EQ(f.channel.ChannelReadFull(buffer, sizeof buffer, &count, 50, 4), 0);
     EXPECT_EQ(count, 0u);
-    EXPECT_EQ(f.clock.sleptMs(), 150);  // no pause after the last try
+    EXPECT_EQ(f.clock.sleptMs(), 150);                                              // no pause after the last try
     EXPECT_EQ(f.channel.ChannelReadFull(buffer, sizeof buffer, &count, 50, 0), 0);  // at least one try
     EXPECT_EQ(f.clock.sleptMs(), 150);
 }

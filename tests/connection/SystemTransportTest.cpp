@@ -7,8 +7,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 #include "connection/PortDiscovery.h"
@@ -36,7 +36,9 @@ struct SystemFixture {
     }
 };
 
-std::string net(int port, const char* host = "127.0.0.1") { return "NET," + std::string(host) + ":" + std::to_string(port); }
+std::string net(int port, const char* host = "127.0.0.1") {
+    return "NET," + std::string(host) + ":" + std::to_string(port);
+}
 
 // Reads a reply up to its line end with the channel (bounded number of reads).
 std::string readLine(PrinterChannel& channel) {

@@ -45,8 +45,10 @@ TEST(DeveloperLog, DailyFilesWithOrderedLines) {
     AppFixture f;
     f.env.createDeveloperMarker();
     f.env.createDebugConfirmationMarker();
-    f.clock.advanceMs(std::chrono::duration_cast<std::chrono::milliseconds>(
-                          localTime(2026, 12, 31, 23, 59, 59).time_since_epoch()).count() + 998);
+    f.clock.advanceMs(
+        std::chrono::duration_cast<std::chrono::milliseconds>(localTime(2026, 12, 31, 23, 59, 59).time_since_epoch())
+            .count() +
+        998);
     AppContext& ctx = f.make();
     ctx.globals.ToolType = "Label";
     ctx.DebugLog("first");
@@ -55,10 +57,12 @@ TEST(DeveloperLog, DailyFilesWithOrderedLines) {
     ctx.DebugLog("after midnight");
 
     auto folder = f.env.env().systemDrive / "xx20190807083000" / "Base_Label_20200117_160501" / "Log" / "DebugLog";
-    std::string day1 = f.env.read("../drive/xx20190807083000/Base_Label_20200117_160501/Log/DebugLog/logfile20261231.log");
+    std::string day1 =
+        f.env.read("../drive/xx20190807083000/Base_Label_20200117_160501/Log/DebugLog/logfile20261231.log");
     EXPECT_EQ(day1, "2026-12-31 23:59:59.998:first\r\n2026-12-31 23:59:59.998:second\r\n");
     EXPECT_TRUE(std::filesystem::exists(folder / "logfile20270101.log"));
-    std::string day2 = f.env.read("../drive/xx20190807083000/Base_Label_20200117_160501/Log/DebugLog/logfile20270101.log");
+    std::string day2 =
+        f.env.read("../drive/xx20190807083000/Base_Label_20200117_160501/Log/DebugLog/logfile20270101.log");
     EXPECT_EQ(day2, "2027-01-01 00:00:00.003:after midnight\r\n");
 }
 

@@ -2,10 +2,10 @@
 
 #include <dlfcn.h>
 
-#include "context/ProgramEntry.h"
-#include "core/Utf16.h"
 #include "catalogue/ModelNames.h"
 #include "catalogue/Permissions.h"
+#include "context/ProgramEntry.h"
+#include "core/Utf16.h"
 #include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
 #include "support/StartedMainWindow.h"
@@ -46,9 +46,9 @@ TEST(CommandLibrary, LoadedFromTheProgramFolderAndToldAboutTheRun) {
     MainWindowLogic& logic = w.logic;
     auto path = CommandLibrary::pathIn(f.env.env().programDir);
     const std::string expectedStart =
-              "CmdsInit;SetIsDebug(0);SetBaseDbgPath(x/x\\x);SetLogFile(x/x\\x);SetToolType(Label);"
-              "SetOemCo();TrySetAppToReady;GetAppIsReady;SetPrinterDefName(Zarvo ZL-420T);"
-              "SetPrinterBasName(Zarvo ZL-420T);DoAfterInitPara_SetPermission;Perm(0102010001);";
+        "CmdsInit;SetIsDebug(0);SetBaseDbgPath(x/x\\x);SetLogFile(x/x\\x);SetToolType(Label);"
+        "SetOemCo();TrySetAppToReady;GetAppIsReady;SetPrinterDefName(Zarvo ZL-420T);"
+        "SetPrinterBasName(Zarvo ZL-420T);DoAfterInitPara_SetPermission;Perm(0102010001);";
     EXPECT_EQ(pluginLog(path).substr(0, expectedStart.size()), expectedStart);
     EXPECT_EQ(ctx.commandLibrary.TransformPrtName("ZX-ALIAS"), "Zarvo ZL-610D");
     EXPECT_EQ(ctx.commandLibrary.TransformPrtName("Other"), std::nullopt);
@@ -94,8 +94,8 @@ TEST(LanguageLibrary, ServesItsFourLanguagesAndTheKeyTable) {
 TEST(Localisation, EditionLanguagePrefixes) {
     AppFixture f;
     std::string prefix = LanguagePrefix("1033");
-    f.env.write("files/UtilityForLabelLanguage.ini",
-                "[LanguageCollect]\r\nList=2052,1033\r\n[1033]\r\n_OK=OK\r\n" + prefix + "_OK=Okay\r\n_Cancel=Cancel\r\n");
+    f.env.write("files/UtilityForLabelLanguage.ini", "[LanguageCollect]\r\nList=2052,1033\r\n[1033]\r\n_OK=OK\r\n" +
+                                                         prefix + "_OK=Okay\r\n_Cancel=Cancel\r\n");
     AppContext& ctx = f.make();
     EXPECT_EQ(ctx.ReadIni("UtilityForLabelLanguage.ini", "1033", "_OK"), "OK");
     ctx.localisation.setUseLanguagePrefixes(true);

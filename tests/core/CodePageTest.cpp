@@ -25,7 +25,8 @@ std::string decodeAs(const std::string& bytes, const char* charset) {
     char* o = out.data();
     std::size_t outLeft = out.size();
     std::size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-    if (r != static_cast<std::size_t>(-1)) r = iconv(cd, nullptr, nullptr, &o, &outLeft);  // 1258 holds the last letter back
+    if (r != static_cast<std::size_t>(-1))
+        r = iconv(cd, nullptr, nullptr, &o, &outLeft);  // 1258 holds the last letter back
     iconv_close(cd);
     if (r == static_cast<std::size_t>(-1)) return "";
     out.resize(out.size() - outLeft);
@@ -85,10 +86,16 @@ TEST(CodePage, WhatCannotBeConvertedBecomesAQuestionMark) {
     EXPECT_EQ(Utf8ToCodePage("a中b", 1252), "a?b");
     EXPECT_EQ(Utf8ToCodePage("x😀y", 936), "x?y");
     EXPECT_EQ(Utf8ToCodePage("Ж中", 1251), "\xC6?"s);
-    EXPECT_EQ(Utf8ToCodePage("a\xFF" "b", 1252), "a?b");          // not UTF-8
-    EXPECT_EQ(Utf8ToCodePage("a\xE4\xB8", 936), "a?");             // cut short at the end
-    EXPECT_EQ(Utf8ToCodePage("\xE4\xB8" "Z", 936), "?Z");          // cut short before ASCII
-    EXPECT_EQ(Utf8ToCodePage("é中", 99999), "??");                 // a code page iconv does not know
+    EXPECT_EQ(Utf8ToCodePage("a\xFF"
+                             "b",
+                             1252),
+              "a?b");                                   // not UTF-8
+    EXPECT_EQ(Utf8ToCodePage("a\xE4\xB8", 936), "a?");  // cut short at the end
+    EXPECT_EQ(Utf8ToCodePage("\xE4\xB8"
+                             "Z",
+                             936),
+              "?Z");                                // cut short before ASCII
+    EXPECT_EQ(Utf8ToCodePage("é中", 99999), "??");  // a code page iconv does not know
     EXPECT_EQ(Utf8ToCodePage("", 936), "");
     const std::string many(5000, 'a');
     EXPECT_EQ(Utf8ToCodePage(many + "中", 936), many + "\xD6\xD0"s);  // longer than one output buffer

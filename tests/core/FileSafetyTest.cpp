@@ -3,11 +3,11 @@
 // programs sharing a file from losing each other's changes.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstring>
 
 #include "core/Clock.h"
 #include "core/TextFiles.h"
@@ -30,7 +30,9 @@ TEST(ReadTextLines, TellsMissingFromUnreadable) {
     const fs::path dir = t.files();
     fs::create_directory(dir / "folder.txt");
     ::mkfifo((dir / "pipe.txt").c_str(), 0600);  // must not block the reader
-    t.write("files/ok.txt", "\xEF\xBB\xBF" "a|b|c\r\n\r\n  \r\nd|e|f");
+    t.write("files/ok.txt",
+            "\xEF\xBB\xBF"
+            "a|b|c\r\n\r\n  \r\nd|e|f");
     struct Row {
         const char* file;
         TextLines::Status status;
@@ -106,16 +108,16 @@ TEST(WriteFileAtomic, WritesThroughSymbolicLinksAndKeepsThem) {
 TEST(RemoveStaleTemporaries, RemovesOnlyTheTemporariesOfThatFile) {
     test::TestEnv t(false);
     const fs::path dir = t.files();
-    for (const char* name : {".list.txt.Ab3xY9", ".list.txt.000000", ".list.txt.lock", ".list.txt.Ab3xY", ".list.txt.Ab3xY90",
-                             ".list.txt.Ab-xY9", ".other.txt.Ab3xY9", "list.txt"})
+    for (const char* name : {".list.txt.Ab3xY9", ".list.txt.000000", ".list.txt.lock", ".list.txt.Ab3xY",
+                             ".list.txt.Ab3xY90", ".list.txt.Ab-xY9", ".other.txt.Ab3xY9", "list.txt"})
         t.write(fs::path("files") / name, "x");
     fs::create_directory(dir / ".list.txt.Dir123");
     fs::create_symlink("list.txt", dir / ".list.txt.Lnk123");
 
     EXPECT_EQ(removeStaleTemporaries(dir / "list.txt"), 2u);
-    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{".list.txt.Ab-xY9", ".list.txt.Ab3xY", ".list.txt.Ab3xY90",
-                                                      ".list.txt.Dir123", ".list.txt.Lnk123", ".list.txt.lock",
-                                                      ".other.txt.Ab3xY9", "list.txt"}));
+    EXPECT_EQ(namesIn(dir),
+              (std::vector<std::string>{".list.txt.Ab-xY9", ".list.txt.Ab3xY", ".list.txt.Ab3xY90", ".list.txt.Dir123",
+                                        ".list.txt.Lnk123", ".list.txt.lock", ".other.txt.Ab3xY9", "list.txt"}));
 
     // Through a link, the temporaries beside the target are the ones removed.
     fs::create_directory(t.files().parent_path() / "shared");

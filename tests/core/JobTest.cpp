@@ -84,8 +84,7 @@ TEST(Job, EachWayOfEndingGivesOneEnding) {
          },
          false, 0, JobEnding::failed(kJobUnexpectedErrorKey, kJobUnexpectedErrorCode), 1,
          "Unexpected error: bad reply"},
-        {"other exception",
-         [](JobContext&, int&) -> JobEnding { throw 42; }, false, 0,
+        {"other exception", [](JobContext&, int&) -> JobEnding { throw 42; }, false, 0,
          JobEnding::failed(kJobUnexpectedErrorKey, kJobUnexpectedErrorCode), 0, "Unexpected error"},
     };
     int i = 0;
@@ -129,8 +128,7 @@ TEST(Job, ProgressReachesTheListenerAndNeverPassesTheTotal) {
     });
     Recorder listener;
     EXPECT_EQ(job->run(&listener), JobEnding::finished());
-    std::vector<std::pair<std::int64_t, std::int64_t>> expected{
-        {100, 0}, {100, 1000}, {500, 1000}, {1000, 1000}};
+    std::vector<std::pair<std::int64_t, std::int64_t>> expected{{100, 0}, {100, 1000}, {500, 1000}, {1000, 1000}};
     EXPECT_EQ(listener.progress, expected);
     EXPECT_EQ(job->done(), 1000);
     EXPECT_EQ(job->total(), 1000);

@@ -25,8 +25,7 @@ TEST(LanguageFile, CarriesEveryKeyTheCodeReads) {
         if (ext != ".cpp" && ext != ".h") continue;
         std::string text = readWholeFile(entry.path()).value_or("");
         for (const std::regex* re : {&keyLiteral, &textCall})
-            for (std::sregex_iterator it(text.begin(), text.end(), *re), end; it != end; ++it)
-                keys.insert((*it)[1]);
+            for (std::sregex_iterator it(text.begin(), text.end(), *re), end; it != end; ++it) keys.insert((*it)[1]);
     }
     ASSERT_GT(keys.size(), 50u);
     for (const char* section : {"2052", "1033", "1028"})

@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 int layerOf(const std::string& folder, bool window) {
     if (window) return 6;  // every */ui/ folder: Qt windows
     static const std::map<std::string, int> ranks = {
-        {"core", 0},       {"catalogue", 1},   {"editions", 2},    {"connection", 3}, {"protocol", 4},
-        {"context", 5},    {"printers", 5},    {"diagnostics", 5}, {"parameters", 5}, {"downloads", 5},
-        {"firmware", 5},   {"testprint", 5},   {"sim", 4},
+        {"core", 0},     {"catalogue", 1}, {"editions", 2},    {"connection", 3}, {"protocol", 4},
+        {"context", 5},  {"printers", 5},  {"diagnostics", 5}, {"parameters", 5}, {"downloads", 5},
+        {"firmware", 5}, {"testprint", 5}, {"sim", 4},
     };
     auto it = ranks.find(folder);
     return it == ranks.end() ? -1 : it->second;
@@ -92,8 +92,7 @@ TEST(Layers, NoFileIncludesAHeaderOfAHigherLayer) {
     }
     for (const Include& inc : qt) {
         auto [folder, window] = folderOf(inc.file);
-        EXPECT_TRUE(window) << inc.file << ":" << inc.line << " uses Qt (" << inc.header
-                            << ") outside a window folder";
+        EXPECT_TRUE(window) << inc.file << ":" << inc.line << " uses Qt (" << inc.header << ") outside a window folder";
     }
 }
 

@@ -29,7 +29,7 @@ TEST(LoadTextLines, SkipsBlankLinesKeepsUntrimmedText) {
 
 TEST(IniFile, WindowsProfileSemantics) {
     auto ini = IniFile::parse("\xEF\xBB\xBF; comment\r\n[Sec]\r\n Key = a, b ,\r\nkey=second\r\n[sec]\r\nOther=x\r\n");
-    EXPECT_EQ(ini.value("SEC", "KEY"), "a, b ,");  // trimmed, first occurrence wins
+    EXPECT_EQ(ini.value("SEC", "KEY"), "a, b ,");        // trimmed, first occurrence wins
     EXPECT_EQ(ini.value("sec", "Other"), std::nullopt);  // a repeated section is not searched
     EXPECT_EQ(ini.value("none", "Key"), std::nullopt);
 }

@@ -44,16 +44,14 @@ TEST(WorkerClock, SleepersWakeInDeadlineOrderOnEveryRun) {
         std::vector<std::string> wakes;
     } rows[] = {
         // At 300 both are due; B went to sleep first (at 150), so B wakes first.
-        {"interleaved, equal deadlines", {{"A", {100, 100, 100}}, {"B", {150, 150}}},
+        {"interleaved, equal deadlines",
+         {{"A", {100, 100, 100}}, {"B", {150, 150}}},
          {"A@100", "B@150", "A@200", "B@300", "A@300"}},
         // B stops being a worker while A sleeps: A's wait ends without B.
-        {"a worker leaves while the other sleeps", {{"A", {100, 500}}, {"B", {150}}},
-         {"A@100", "B@150", "A@600"}},
+        {"a worker leaves while the other sleeps", {{"A", {100, 500}}, {"B", {150}}}, {"A@100", "B@150", "A@600"}},
         // C's first sleep comes before B's second, so C wakes first at 70.
-        {"three workers", {{"A", {30, 30}}, {"B", {20, 50}}, {"C", {70}}},
-         {"B@20", "A@30", "A@60", "C@70", "B@70"}},
-        {"zero and negative sleeps return at once", {{"A", {0, 10, -5}}, {"B", {5}}},
-         {"A@0", "B@5", "A@10", "A@10"}},
+        {"three workers", {{"A", {30, 30}}, {"B", {20, 50}}, {"C", {70}}}, {"B@20", "A@30", "A@60", "C@70", "B@70"}},
+        {"zero and negative sleeps return at once", {{"A", {0, 10, -5}}, {"B", {5}}}, {"A@0", "B@5", "A@10", "A@10"}},
     };
     int i = 0;
     for (const Row& r : rows) {
@@ -69,8 +67,8 @@ TEST(WorkerClock, OtherThreadsAdvanceTimeAtOnce) {
     clock.sleepMs(250);
     clock.sleepMs(-1);
     EXPECT_EQ(clock.monotonicMs(), 250);
-    EXPECT_EQ(clock.wallNow(), std::chrono::system_clock::time_point{std::chrono::hours(1) +
-                                                                      std::chrono::milliseconds(250)});
+    EXPECT_EQ(clock.wallNow(),
+              std::chrono::system_clock::time_point{std::chrono::hours(1) + std::chrono::milliseconds(250)});
 
     // A lone worker never waits for anyone.
     std::thread([&] {

@@ -19,7 +19,11 @@ EditionOptions optionsIn(const test::TestEnv& env, bool programmer = false) {
 
 TEST(EditionFactory, ChoosesByToolTypeAndExactCode) {
     test::TestEnv env(false);
-    struct Case { const char* toolType; const char* code; const char* className; };
+    struct Case {
+        const char* toolType;
+        const char* code;
+        const char* className;
+    };
     const Case cases[] = {
         {"Label", "Label_Harbor", "TOemLabel_Harbor"},
         {"Label", "Label_Cobalt", "TOemLabelCobalt"},
@@ -51,8 +55,7 @@ TEST(EditionFactory, UnknownCodeRunsAsThePlainEdition) {
     env.write("files/CompanyPrinterList_Label.txt", "A\nB\n");
     auto e = CreateEdition("Label", "Label_Nope", optionsIn(env));
     EXPECT_EQ(e->AliasBase("A"), "A");
-    EXPECT_EQ(BuildModelList(*e, env.files() / "CompanyPrinterList_Label.txt"),
-              (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(BuildModelList(*e, env.files() / "CompanyPrinterList_Label.txt"), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(e->MainWindowTitle("Caption", "V1.0.0.1"), "Caption  V1.0.0.1");
     EXPECT_TRUE(e->userDataFolder.empty());
     EXPECT_FALSE(e->useLanguagePrefixes);
@@ -71,11 +74,14 @@ TEST(EditionIdentity, UserDataFolderNeedsIdentifierAndFolderCode) {
 
 TEST(EditionTitle, TitleModes) {
     test::TestEnv env(false);
-    struct Case { const char* code; const char* expected; };
+    struct Case {
+        const char* code;
+        const char* expected;
+    };
     const Case cases[] = {
         {"Label_Harbor", "Harbor Caption - Service  V2.1.0.7"},    // mode 1, word, suffix, own version
-        {"Label_Meadow", "Caption  V9.9.9.9"},                      // mode 2, language version
-        {"Label_Cobalt", "Cobalt Label Service Tool  V3.0.2.11"},   // mode 1, own caption, no word
+        {"Label_Meadow", "Caption  V9.9.9.9"},                     // mode 2, language version
+        {"Label_Cobalt", "Cobalt Label Service Tool  V3.0.2.11"},  // mode 1, own caption, no word
         {"Label_None", "Caption  V9.9.9.9"},
     };
     for (const auto& c : cases) {
@@ -120,9 +126,9 @@ TEST(EditionLanguages, OptionsPanelListFollowsTheEdition) {
     test::TestEnv env(false);
     auto text = [](const std::string& key) { return "<" + key + ">"; };
     auto plain = CreateEdition("Label", "", optionsIn(env));
-    EXPECT_EQ(plain->LanguageListLines(text),
-              (std::vector<std::string>{"2052=<Lang_All_00210181_12>", "1033=<Lang_All_00210181_11>",
-                                        "1028=繁體中文"}));
+    EXPECT_EQ(
+        plain->LanguageListLines(text),
+        (std::vector<std::string>{"2052=<Lang_All_00210181_12>", "1033=<Lang_All_00210181_11>", "1028=繁體中文"}));
     auto meadow = CreateEdition("Label", "Label_Meadow", optionsIn(env));
     auto lines = meadow->LanguageListLines(text);
     ASSERT_EQ(lines.size(), 9u);
@@ -171,6 +177,6 @@ TEST(EditionTableData, CoversEveryMode) {
     EXPECT_TRUE(aliasModes.count(1) && aliasModes.count(2));
     EXPECT_TRUE(langModes.count(2) && langModes.count(3));
     EXPECT_TRUE(titleModes.count(1) && titleModes.count(2));
-    EXPECT_TRUE(version && folder && prefixes && word && suffix && connectHidden && languageRow &&
-                noLanguageIdRow && programmer);
+    EXPECT_TRUE(version && folder && prefixes && word && suffix && connectHidden && languageRow && noLanguageIdRow &&
+                programmer);
 }

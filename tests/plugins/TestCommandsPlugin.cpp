@@ -28,7 +28,10 @@ void Cmds_SetLogFile(const char16_t* p) { log("SetLogFile(" + narrow(p) + ")"); 
 void Cmds_SetToolType(const char16_t* t) { log("SetToolType(" + narrow(t) + ")"); }
 void Cmds_SetOemCo(const char16_t* t) { log("SetOemCo(" + narrow(t) + ")"); }
 void Cmds_TrySetAppToReady() { log("TrySetAppToReady"); }
-int Cmds_GetAppIsReady() { log("GetAppIsReady"); return 1; }
+int Cmds_GetAppIsReady() {
+    log("GetAppIsReady");
+    return 1;
+}
 void Cmds_SetPrinterDefName(const char16_t* n) { log("SetPrinterDefName(" + narrow(n) + ")"); }
 void Cmds_SetPrinterBasName(const char16_t* n) { log("SetPrinterBasName(" + narrow(n) + ")"); }
 void Cmds_DoAfterInitPara_SetPermission() { log("DoAfterInitPara_SetPermission"); }

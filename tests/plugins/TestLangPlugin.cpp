@@ -5,7 +5,10 @@
 namespace {
 std::string g_log;
 std::u16string g_id;
-void append(const char* s) { g_log += s; g_log += ';'; }
+void append(const char* s) {
+    g_log += s;
+    g_log += ';';
+}
 std::string narrow(const char16_t* s) {
     std::string out;
     for (; s && *s; ++s) out += static_cast<char>(*s < 0x80 ? *s : '?');

@@ -6,8 +6,8 @@
 #include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
 #include "support/DeviceTimings.h"
-#include "support/StartedMainWindow.h"
 #include "support/SimProcess.h"
+#include "support/StartedMainWindow.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
@@ -16,7 +16,8 @@ using zarvo::test::FakeMainWindowView;
 // The main window's buttons against a zarvo-sim process over real TCP, as the
 // demo runs them: one printer per protocol flavour.
 TEST(ButtonsOverTcp, FlavourLanguageAndCommandsReachTheSimulatedPrinters) {
-    test::SimProcess sim({"--printer", "127.0.0.1:0,profile=tspl-flavour1", "--printer", "127.0.0.1:0,profile=flavour2"});
+    test::SimProcess sim(
+        {"--printer", "127.0.0.1:0,profile=tspl-flavour1", "--printer", "127.0.0.1:0,profile=flavour2"});
     ASSERT_TRUE(sim.ready());
     AppFixture f;
     f.env.write("files/PrinterList.txt",

@@ -19,10 +19,11 @@ constexpr const char* kPort = "NET,127.0.0.1:9100";
 // in-memory printer.
 struct Bench {
     Bench(AppFixture& f, const std::string& model)
-        : window(f, {"p"}, [&](AppContext&) {
-              printer = f.printers->attach(kPort, std::make_shared<sim::SimulatedPrinter>());
-              f.env.write("files/PrinterList.txt", model + "|NET|" + kPort + "||\r\n");
-          }),
+        : window(f, {"p"},
+                 [&](AppContext&) {
+                     printer = f.printers->attach(kPort, std::make_shared<sim::SimulatedPrinter>());
+                     f.env.write("files/PrinterList.txt", model + "|NET|" + kPort + "||\r\n");
+                 }),
           ctx(window.ctx),
           main(window.logic) {}
     std::string received() { return printer->traffic().received(); }
@@ -59,8 +60,10 @@ TEST(CommandButtons, EachRuleSendsItsBytes) {
     } rows[] = {
         {1, "config page, self-test list", "Zarvo ZL-210N", "btnPrintConfigInfo", "SELFTEST\r\n"},
         {2, "config page, catalogue print-self", "Zarvo ZM-230", "btnPrintConfigInfo", "do:configguration_page"},
-        {3, "config page, ESC in the Curlew list", "Zarvo ZR-80C", "btnPrintConfigInfo", bytes({0x1D, 0x28, 0x41, 0x02, 0x00, 0x00, 0x01})},
-        {4, "config page, other ESC", "Zarvo ZR-58N", "btnPrintConfigInfo", bytes({0x1D, 0x28, 0x41, 0x02, 0x00, 0x00, 0x02})},
+        {3, "config page, ESC in the Curlew list", "Zarvo ZR-80C", "btnPrintConfigInfo",
+         bytes({0x1D, 0x28, 0x41, 0x02, 0x00, 0x00, 0x01})},
+        {4, "config page, other ESC", "Zarvo ZR-58N", "btnPrintConfigInfo",
+         bytes({0x1D, 0x28, 0x41, 0x02, 0x00, 0x00, 0x02})},
         {5, "config page, TSPL", "Zarvo ZL-100", "btnPrintConfigInfo", "SELFTEST\r\n"},
         {6, "module test, TSPL", "Zarvo ZL-100", "btnModelTest", "ZZZDENSITYTST\r\n"},
         {7, "module test, other command", "Zarvo ZR-80", "btnModelTest", bytes({0x1B, 0x1B, 0x04})},

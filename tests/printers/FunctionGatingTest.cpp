@@ -24,8 +24,8 @@ GatingInputs inputs(const std::string& model, const std::string& port,
 TEST(FunctionGating, PlainModelGetsSixButtonsInThreeRows) {
     GatingResult r = GateFunctionButtons(inputs("Plain", "USB"));
     EXPECT_EQ(r.visibleButtons,
-              (std::vector<std::string>{"btnPrinterInformation", "btnPrintText", "btnPrintConfigInfo",
-                                        "btnStartLearn", "btnParameterSetting", "btnFactorySetting"}));
+              (std::vector<std::string>{"btnPrinterInformation", "btnPrintText", "btnPrintConfigInfo", "btnStartLearn",
+                                        "btnParameterSetting", "btnFactorySetting"}));
     EXPECT_EQ(FunctionRows(6), 3);
     // label learning is the fourth button: second column of the second row
     GridPosition p = SetBtnPosiFor(3, 150, 30);

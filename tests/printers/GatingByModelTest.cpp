@@ -11,8 +11,8 @@ using zarvo::test::FakeMainWindowView;
 
 // The shipped model data decides the buttons: one row per kind of model.
 TEST(GatingByModel, ShippedModelsShowTheirButtons) {
-    const std::vector<std::string> six{"btnPrinterInformation", "btnPrintText", "btnPrintConfigInfo",
-                                       "btnStartLearn", "btnParameterSetting", "btnFactorySetting"};
+    const std::vector<std::string> six{"btnPrinterInformation", "btnPrintText",        "btnPrintConfigInfo",
+                                       "btnStartLearn",         "btnParameterSetting", "btnFactorySetting"};
     auto with = [&six](std::vector<std::pair<std::size_t, std::string>> inserts) {
         auto v = six;
         for (auto& [at, name] : inserts) v.insert(v.begin() + static_cast<std::ptrdiff_t>(at), name);
@@ -25,25 +25,40 @@ TEST(GatingByModel, ShippedModelsShowTheirButtons) {
         bool fwAll, dfu, sysPara;
     } rows[] = {
         {1, "Zarvo ZL-100|USB|USB", six, false, true, true},
-        {2, "Zarvo ZL-330S|USB|USB", with({{3, "btnNoPaperLightLearn"}, {4, "btnHavePaperLightLearn"}}), false, true, true},
+        {2, "Zarvo ZL-330S|USB|USB", with({{3, "btnNoPaperLightLearn"}, {4, "btnHavePaperLightLearn"}}), false, true,
+         true},
         {3, "Zarvo ZL-720R|USB|USB", with({{6, "btnRfidSet"}}), false, true, true},
         {4, "Zarvo ZL-730S|USB|USB", with({{6, "btnScanTest"}}), false, true, true},
         {5, "Zarvo ZM-250W|USB|USB", with({{6, "btnWifiFirewateDownload"}}), false, true, true},
-        {6, "Zarvo ZR-58N|USB|USB", {"btnPrintConfigInfo", "btnParameterSetting", "btnFactorySetting"}, false, true, false},
-        {7, "Zarvo ZL-425K|NET|NET,127.0.0.1",
+        {6,
+         "Zarvo ZR-58N|USB|USB",
+         {"btnPrintConfigInfo", "btnParameterSetting", "btnFactorySetting"},
+         false,
+         true,
+         false},
+        {7,
+         "Zarvo ZL-425K|NET|NET,127.0.0.1",
          {"btnPrinterInformation", "btnPrintText", "btnPrintConfigInfo", "btnStartLearn", "btnParameterSetting",
           "btnFactorySetting", "Button2", "Button3", "btnCommandTest", "Button4"},
-         true, true, true},
-        {8, "Zarvo ZL-425K|USB|USB",
+         true,
+         true,
+         true},
+        {8,
+         "Zarvo ZL-425K|USB|USB",
          {"btnPrinterInformation", "btnPrintText", "btnPrintConfigInfo", "btnStartLearn", "btnParameterSetting",
           "btnFactorySetting", "Button2", "Button3", "btnCommandTest", "Button4"},
-         false, true, true},
+         false,
+         true,
+         true},
         {9, "Zarvo ZL-100|COM|COM1,BAUDRATE_9600", six, false, false, true},
-        {10, "Zarvo ZL-420T|COM|COM1,BAUDRATE_9600",
+        {10,
+         "Zarvo ZL-420T|COM|COM1,BAUDRATE_9600",
          {"btnPrinterInformation", "btnPrintText", "btnPrintConfigInfo", "btnStartLearn", "btnContinueLenrn",
-          "btnParameterSetting", "btnFactorySetting", "Button2", "btnModelTest", "Button3", "Button1",
-          "btnCommandTest", "Button4", "btnAdvancedSettings"},
-         false, true, true},
+          "btnParameterSetting", "btnFactorySetting", "Button2", "btnModelTest", "Button3", "Button1", "btnCommandTest",
+          "Button4", "btnAdvancedSettings"},
+         false,
+         true,
+         true},
     };
     for (const Row& r : rows) {
         AppFixture f;

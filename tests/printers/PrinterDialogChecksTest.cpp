@@ -33,9 +33,9 @@ struct Dialog {
 TEST(PrinterDialogChecks, PortsThatCouldNeverOpenAreRefusedNamingTheField) {
     struct Row {
         const char* type;
-        const char* address;       // NET only
-        const char* messageKey;    // nullptr: stored
-        const char* fieldNamed;    // part of the message that names the field
+        const char* address;     // NET only
+        const char* messageKey;  // nullptr: stored
+        const char* fieldNamed;  // part of the message that names the field
     } rows[] = {
         {"NET", "999.1.2.3", "FormPrinterManage_MSGAddressInvalid", "IP地址"},
         {"NET", "", "FormPrinterManage_MSGAddressEmpty", "IP地址"},
@@ -91,7 +91,8 @@ TEST(PrinterDialogChecks, TheSamePrinterOnTheSamePortIsAddedOnlyWhenConfirmed) {
 
     f.ui.answer(MsgAnswer::Ok);
     EXPECT_TRUE(d.logic.ok());
-    EXPECT_EQ(f.env.read("files/PrinterList.txt"), std::string(kList) + "zarvo zl-420t|NET|NET,127.0.0.8|other notes|0\r\n");
+    EXPECT_EQ(f.env.read("files/PrinterList.txt"),
+              std::string(kList) + "zarvo zl-420t|NET|NET,127.0.0.8|other notes|0\r\n");
 
     // Another port: no question.
     f.ui.boxes.clear();

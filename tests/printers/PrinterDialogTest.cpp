@@ -17,9 +17,9 @@ struct Dialog {
         : window(f),
           ctx(window.ctx),
           main(window.logic),
-          logic(ctx, main,
-                [serial, parallel](const std::string& kind) { return kind == "COM" ? serial : parallel; },
-                [this](const std::string& port) { tested.push_back(port); }) {}
+          logic(
+              ctx, main, [serial, parallel](const std::string& kind) { return kind == "COM" ? serial : parallel; },
+              [this](const std::string& port) { tested.push_back(port); }) {}
     test::StartedMainWindow window;
     AppContext& ctx;
     MainWindowLogic& main;

@@ -4,11 +4,11 @@
 // crashed writes and linked lists are handled.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#include <cstring>
+#include <thread>
 
 #include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
@@ -99,8 +99,9 @@ TEST(PrinterListSafety, DeleteKeepsAPrinterAnotherProgramAdded) {
 
     w.logic.selectPrinter(1);
     ASSERT_TRUE(w.logic.deleteSelectedPrinter());
-    EXPECT_EQ(listFile(f), "\r\nZarvo ZL-420T|USB|USB|first|0\r\nZarvo ZM-300|COM|COM1,BAUDRATE_115200|third|\r\n"
-                           "Zarvo ZM-300|NET|NET,127.0.0.9|added|\r\n");
+    EXPECT_EQ(listFile(f),
+              "\r\nZarvo ZL-420T|USB|USB|first|0\r\nZarvo ZM-300|COM|COM1,BAUDRATE_115200|third|\r\n"
+              "Zarvo ZM-300|NET|NET,127.0.0.9|added|\r\n");
     EXPECT_EQ(names(w.logic.entries()),
               (std::vector<std::string>{"Zarvo ZL-420T/first", "Zarvo ZM-300/third", "Zarvo ZM-300/added"}))
         << "the list shown is the file as it now is";
@@ -117,7 +118,8 @@ TEST(PrinterListSafety, ModifyChangesItsOwnPrinterAfterAnotherProgramDeletedOne)
     ASSERT_TRUE(other.store.remove(other.store.entries()[0], 0));
 
     ASSERT_TRUE(w.logic.modifyPrinter({"Zarvo ZM-300", "COM", "COM2,BAUDRATE_9600", "changed", ""}));
-    EXPECT_EQ(listFile(f), "Zarvo ZL-610D|NET|NET,127.0.0.1|second|1\r\nZarvo ZM-300|COM|COM2,BAUDRATE_9600|changed|\r\n");
+    EXPECT_EQ(listFile(f),
+              "Zarvo ZL-610D|NET|NET,127.0.0.1|second|1\r\nZarvo ZM-300|COM|COM2,BAUDRATE_9600|changed|\r\n");
     EXPECT_EQ(w.logic.selectedIndex(), 1u) << "the changed printer, where it now is";
     EXPECT_EQ(w.ctx.globals.CurrentPort, "COM2,BAUDRATE_9600");
 }
@@ -129,7 +131,7 @@ TEST(PrinterListSafety, APrinterAnotherProgramRemovedOrChangedIsNotEdited) {
         Op op;
         bool otherChangesInsteadOfRemoving;
     } rows[] = {
-        {"modify, removed", Op::Modify, false},     {"delete, removed", Op::Delete, false},
+        {"modify, removed", Op::Modify, false},       {"delete, removed", Op::Delete, false},
         {"readdress, removed", Op::Readdress, false}, {"modify, changed", Op::Modify, true},
         {"delete, changed", Op::Delete, true},
     };
@@ -144,16 +146,15 @@ TEST(PrinterListSafety, APrinterAnotherProgramRemovedOrChangedIsNotEdited) {
         if (r.otherChangesInsteadOfRemoving)
             ASSERT_TRUE(other.store.replace(other.store.entries()[1], 1,
                                             {"Zarvo ZL-610D", "NET", "NET,127.0.0.1", "theirs", "1"}));
-        else
-            ASSERT_TRUE(other.store.remove(other.store.entries()[1], 1));
+        else ASSERT_TRUE(other.store.remove(other.store.entries()[1], 1));
         const std::string theirs = listFile(f);
         f.ui.boxes.clear();
 
         bool done = false;
         switch (r.op) {
-            case Op::Modify: done = w.logic.modifyPrinter({"Zarvo ZM-300", "USB", "USB", "mine", ""}); break;
-            case Op::Delete: done = w.logic.deleteSelectedPrinter(); break;
-            case Op::Readdress: done = w.logic.readdressPrinter("127.0.0.5"); break;
+        case Op::Modify: done = w.logic.modifyPrinter({"Zarvo ZM-300", "USB", "USB", "mine", ""}); break;
+        case Op::Delete: done = w.logic.deleteSelectedPrinter(); break;
+        case Op::Readdress: done = w.logic.readdressPrinter("127.0.0.5"); break;
         }
         EXPECT_FALSE(done);
         EXPECT_EQ(listFile(f), theirs) << "nothing else was changed in its place";
@@ -202,9 +203,9 @@ TEST(PrinterListSafety, ProgramsAddingAtTheSameTimeLoseNoPrinter) {
     for (char who : {'a', 'b'})
         for (int n = 0; n < kEach; ++n) {
             std::string notes = std::string(1, who) + std::to_string(n);
-            EXPECT_TRUE(std::any_of(check.entries().begin(), check.entries().end(),
-                                    [&](const PrinterEntry& e) { return e.notes == notes; }))
-                << notes;
+            EXPECT_TRUE(std::any_of(check.entries().begin(), check.entries().end(), [&](const PrinterEntry& e) {
+                return e.notes == notes;
+            })) << notes;
         }
 }
 
@@ -301,6 +302,7 @@ TEST(PrinterListSafety, AByteOrderMarkAndTheOtherLinesAreKept) {
     EXPECT_EQ(w.logic.entries()[0].name, "Zarvo ZL-420T");
     w.logic.selectPrinter(1);
     ASSERT_TRUE(w.logic.readdressPrinter("127.0.0.2"));
-    EXPECT_EQ(listFile(f), bom + "Zarvo ZL-420T|USB|USB|first|0\r\nZarvo ZL-610D|NET|NET,127.0.0.2|second|1\r\n"
-                                 "Zarvo ZM-300|COM|COM1,BAUDRATE_115200|third|\r\n");
+    EXPECT_EQ(listFile(f), bom +
+                               "Zarvo ZL-420T|USB|USB|first|0\r\nZarvo ZL-610D|NET|NET,127.0.0.2|second|1\r\n"
+                               "Zarvo ZM-300|COM|COM1,BAUDRATE_115200|third|\r\n");
 }

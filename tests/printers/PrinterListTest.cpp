@@ -133,7 +133,8 @@ TEST(PrinterList, DeleteSelectsTheSuccessorAndTheFileReadsBackTheSame) {
         EXPECT_EQ(w.logic.selectedIndex(), r.selectedAfter);
         EXPECT_EQ(w.ctx.globals.PrtDefName, w.logic.entries()[r.selectedAfter].name);
         EXPECT_EQ(listFile(f).substr(0, 2), "\r\n") << "the rewritten file starts with an empty line";
-        EXPECT_EQ(f.env.read("files/CurrentPrinter.ini"), "[CurrentIndex]\r\nIndex=" + std::to_string(r.selectedAfter) + "\r\n");
+        EXPECT_EQ(f.env.read("files/CurrentPrinter.ini"),
+                  "[CurrentIndex]\r\nIndex=" + std::to_string(r.selectedAfter) + "\r\n");
         auto before = w.names();
         Window again(f);
         EXPECT_EQ(again.names(), before);
@@ -157,7 +158,7 @@ TEST(PrinterList, StoredIndexRestoresTheSelection) {
         const char* index;
         std::size_t selected;
     } rows[] = {
-        {"valid", "2", 2},       {"empty", "", 0},        {"past the end", "7", 0},
+        {"valid", "2", 2},         {"empty", "", 0},      {"past the end", "7", 0},
         {"not a number", "x1", 0}, {"negative", "-1", 0}, {"blanks", " 1 ", 1},
     };
     for (const Row& r : rows) {

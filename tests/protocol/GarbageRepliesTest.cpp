@@ -48,8 +48,7 @@ struct GuardedBuffer {
 
 // A reply text keeps the bound of its read buffers and never holds a zero byte.
 ::testing::AssertionResult IsReplyText(const std::string& text, std::size_t maxBytes) {
-    if (text.size() > maxBytes)
-        return ::testing::AssertionFailure() << text.size() << " bytes, more than " << maxBytes;
+    if (text.size() > maxBytes) return ::testing::AssertionFailure() << text.size() << " bytes, more than " << maxBytes;
     if (text.find('\0') != std::string::npos) return ::testing::AssertionFailure() << "holds a zero byte";
     return ::testing::AssertionSuccess();
 }
@@ -210,11 +209,11 @@ TEST(GarbageReplies, EveryOperationKeepsItsContractOnRandomAnswers) {
 TEST(GarbageReplies, SimulatedPrinterParsesRandomInput) {
     std::mt19937 rng(77);
     const std::string head = "\x1B\x1C\x26\x20\x56\x31\x20"s;
-    const std::array<std::string, 8> pieces = {head, "getkey\r\n", "setkey\r\n", "getval \"", "do \"", "\r\n",
-                                               "ZZZC", "\x12"};
+    const std::array<std::string, 8> pieces = {head,    "getkey\r\n", "setkey\r\n", "getval \"",
+                                               "do \"", "\r\n",       "ZZZC",       "\x12"};
     for (int round = 0; round < 100; ++round) {
         sim::SimulatedPrinter printer(round % 2 ? sim::PrinterProfile::Flavour2()
-                                               : sim::PrinterProfile::ParameterBlockOnly(round % 4 ? 1 : 0));
+                                                : sim::PrinterProfile::ParameterBlockOnly(round % 4 ? 1 : 0));
         std::string sent;
         for (int i = 0; i < 60; ++i) {
             std::string chunk = rng() % 2 ? pieces[rng() % pieces.size()] : randomBytes(rng, 40);
@@ -225,5 +224,5 @@ TEST(GarbageReplies, SimulatedPrinterParsesRandomInput) {
     }
 }
 
-} // namespace
-} // namespace zarvo
+}  // namespace
+}  // namespace zarvo

@@ -41,7 +41,7 @@ struct TrafficRow {
     int id;
     const char* name;
     std::function<std::string(KeyValueProtocol&)> run;  // the operation and its result as text
-    std::string bytes;                                   // what the printer must receive
+    std::string bytes;                                  // what the printer must receive
     std::string result;
     std::int64_t sleptMs;
 };
@@ -57,20 +57,25 @@ TEST(KeyValueProtocolTraffic, EveryOperationSendsExactBytes) {
         {4, "GetValWait", [](R& k) { return k.GetValWait("printer_version", 200); },
          P + "getval \"printer_version\"\r\n", "2.1.0", 200},
         {5, "GetValResend", [](R& k) { return k.GetValResend("version"); }, P + "getval \"version\"\r\n", "2.1.0", 0},
-        {6, "GetValRaw", [n](R& k) {
+        {6, "GetValRaw",
+         [n](R& k) {
              std::array<std::uint8_t, 4> b{};
              int r = k.GetValRaw("pack_length", b);
              return n(r) + "/" + n(b[0] | b[1] << 8);
-         }, P + "getval \"pack_length\"\r\n", "4/2048", 50},
+         },
+         P + "getval \"pack_length\"\r\n", "4/2048", 50},
         {7, "SetVal keeps case and blanks", [n](R& k) { return n(k.SetVal("bt_name", "My Printer")); },
          P + "setval \"bt_name\" \"My Printer\"\r\n", "0", 0},
         {8, "SetValLower", [n](R& k) { return n(k.SetValLower("media_sensor", "GAP")); },
          P + "setval \"media_sensor\" \"gap\"\r\n", "0", 0},
-        {9, "SetValRead without answer", [n](R& k) {
+        {9, "SetValRead without answer",
+         [n](R& k) {
              std::array<std::uint8_t, 16> b{};
              return n(k.SetValRead("density", "9", b));
-         }, P + "setval \"density\" \"9\"\r\n", "0", 100},
-        {10, "DoCmd", [n](R& k) { return n(k.DoCmd(kv::action::ResetPrinter)); }, P + "do \"reset_printer\"\r\n", "0", 0},
+         },
+         P + "setval \"density\" \"9\"\r\n", "0", 100},
+        {10, "DoCmd", [n](R& k) { return n(k.DoCmd(kv::action::ResetPrinter)); }, P + "do \"reset_printer\"\r\n", "0",
+         0},
         {11, "DoCmdArg", [n](R& k) { return n(k.DoCmdArg("download", "LOGO.BMP")); },
          P + "do \"download\" \"LOGO.BMP\"\r\n", "0", 0},
         {12, "DoCmdArgs: first argument unquoted", [n](R& k) { return n(k.DoCmdArgs("delete", "E", "LOGO.BMP")); },
@@ -79,56 +84,81 @@ TEST(KeyValueProtocolTraffic, EveryOperationSendsExactBytes) {
          P + "do \"get_counter heat\"\r\n", "123456", 100},
         {14, "DoCmdRead silent", [n](R& k) { return n(k.DoCmdRead("print_test_page")); },
          P + "do \"print_test_page\"\r\n", "-1", 100},
-        {15, "DoCmdBlock", [n](R& k) {
+        {15, "DoCmdBlock",
+         [n](R& k) {
              const std::uint8_t data[1] = {0x02};
              return n(k.DoCmdBlock(kv::action::LocatLearn, data));
-         }, P + "do \"locat_learn\"\r\n\x02", "0", 0},
+         },
+         P + "do \"locat_learn\"\r\n\x02", "0", 0},
         {16, "DoCmdWithOpen", [n](R& k) { return n(k.DoCmdWithOpen(kv::action::SaveParamZone, true)); },
          P + "do \"save_param_zone\"\r\n", "0", 0},
         {17, "SendLine", [](R& k) { return k.SendLine("~!F"); }, "~!F\r\n", "A:LOGO.BMP\r\n", 21},
         {18, "SendLineWait silent", [](R& k) { return k.SendLineWait("^HWE:", 30); }, "^HWE:\r\n", "", 120},
-        {19, "GetKeyByte", [n](R& k) {
+        {19, "GetKeyByte",
+         [n](R& k) {
              std::uint8_t v = 0;
              int r = k.GetKeyByte(kv::key::Density, v);
              return n(r) + "/" + n(v);
-         }, P + "getkey\r\n\x01\xCB\x00\x01"s, "1/8", 50},
-        {20, "GetKeyWord", [n](R& k) {
+         },
+         P + "getkey\r\n\x01\xCB\x00\x01"s, "1/8", 50},
+        {20, "GetKeyWord",
+         [n](R& k) {
              std::uint16_t v = 0;
              int r = k.GetKeyWord(kv::key::TearOff, v);
              return n(r) + "/" + n(static_cast<std::int16_t>(v));
-         }, P + "getkey\r\n\x01\xD0\x00\x02"s, "2/-12", 50},
-        {21, "GetKeyDWord", [n](R& k) {
+         },
+         P + "getkey\r\n\x01\xD0\x00\x02"s, "2/-12", 50},
+        {21, "GetKeyDWord",
+         [n](R& k) {
              std::uint32_t v = 0;
              int r = k.GetKeyDWord(kv::key::ComBaud, v);
              return n(r) + "/" + n(v);
-         }, P + "getkey\r\n\x01\x6C\x00\x04"s, "4/9600", 60},
-        {22, "GetKeyBytes", [n](R& k) {
+         },
+         P + "getkey\r\n\x01\x6C\x00\x04"s, "4/9600", 60},
+        {22, "GetKeyBytes",
+         [n](R& k) {
              std::array<std::uint8_t, 6> b{};
              int r = k.GetKeyBytes(kv::key::EthMac, b);
              return n(r) + "/" + n(b[5]);
-         }, P + "getkey\r\n\x01\x71\x00\x06"s, "6/170", 60},
+         },
+         P + "getkey\r\n\x01\x71\x00\x06"s, "6/170", 60},
         {23, "GetKeyText drops padding", [](R& k) { return k.GetKeyText(kv::key::BtName, 32); },
          P + "getkey\r\n\x01\x68\x00\x20"s, "SIM-K2-BT", 0},
         {24, "SetKeyByte", [n](R& k) { return n(k.SetKeyByte(kv::key::Density, 9)); },
          P + "setkey\r\n\x01\xCB\x00\x01\x09"s, "0", 0},
-        {25, "SetKeyWord signed", [n](R& k) { return n(k.SetKeyWord(kv::key::TearOff, static_cast<std::uint16_t>(-5))); },
+        {25, "SetKeyWord signed",
+         [n](R& k) { return n(k.SetKeyWord(kv::key::TearOff, static_cast<std::uint16_t>(-5))); },
          P + "setkey\r\n\x01\xD0\x00\x02\xFB\xFF"s, "0", 0},
         {26, "SetKeyDWord", [n](R& k) { return n(k.SetKeyDWord(kv::key::ComBaud, 115200)); },
          P + "setkey\r\n\x01\x6C\x00\x04\x00\xC2\x01\x00"s, "0", 0},
         {27, "SetKeyText pads with zeros", [n](R& k) { return n(k.SetKeyText(kv::key::BtPwd, "AB", 4, false)); },
-         P + "setkey\r\n\x01\x69\x00\x04" "AB\x00\x00"s, "0", 0},
-        {28, "SetKeyText cuts and lower-cases", [n](R& k) { return n(k.SetKeyText(kv::key::BtName, "ABCDEFG", 4, true)); },
-         P + "setkey\r\n\x01\x68\x00\x04" "abcd"s, "0", 0},
-        {29, "SetKeyBytes", [n](R& k) {
+         P + "setkey\r\n\x01\x69\x00\x04"
+             "AB\x00\x00"s,
+         "0", 0},
+        {28, "SetKeyText cuts and lower-cases",
+         [n](R& k) { return n(k.SetKeyText(kv::key::BtName, "ABCDEFG", 4, true)); },
+         P + "setkey\r\n\x01\x68\x00\x04"
+             "abcd"s,
+         "0", 0},
+        {29, "SetKeyBytes",
+         [n](R& k) {
              const std::uint8_t ip[4] = {127, 0, 0, 3};
              return n(k.SetKeyBytes(kv::key::EthIp, ip));
-         }, P + "setkey\r\n\x01\x65\x00\x04\x7F\x00\x00\x03"s, "0", 0},
-        {30, "Key above 255 is little-endian", [n](R& k) {
+         },
+         P + "setkey\r\n\x01\x65\x00\x04\x7F\x00\x00\x03"s, "0", 0},
+        {30, "Key above 255 is little-endian",
+         [n](R& k) {
              std::uint8_t v = 0;
              int r = k.GetKeyByte(kv::key::Ppl, v);
              return n(r) + "/" + n(v);
-         }, P + "getkey\r\n\x01\x38\x01\x01"s, "1/4", 50},
-        {31, "DrainInput with nothing waiting", [](R& k) { k.DrainInput(); return std::string(); }, "", "", 0},
+         },
+         P + "getkey\r\n\x01\x38\x01\x01"s, "1/4", 50},
+        {31, "DrainInput with nothing waiting",
+         [](R& k) {
+             k.DrainInput();
+             return std::string();
+         },
+         "", "", 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE("row " + std::to_string(row.id) + " " + row.name);
@@ -168,9 +198,8 @@ TEST(KeyValueProtocolTraffic, CommandTextsBuiltWithoutSending) {
 
 TEST(KeyValueProtocolTraffic, TextGoesThroughTheEncoder) {
     Fixture f;
-    f.kv.setTextEncoder([](std::string_view utf8) {
-        return utf8 == "caf\xC3\xA9" ? std::string("caf\xE9") : std::string(utf8);
-    });
+    f.kv.setTextEncoder(
+        [](std::string_view utf8) { return utf8 == "caf\xC3\xA9" ? std::string("caf\xE9") : std::string(utf8); });
     f.kv.SetVal("bt_name", "caf\xC3\xA9");
     EXPECT_EQ(f.printer.received(), P + "setval \"bt_name\" \"caf\xE9\"\r\n");
 }
@@ -195,7 +224,9 @@ TEST(KeyValueProtocolReplies, ZeroBytesAreDroppedAndEndRetryReads) {
     EXPECT_EQ(f.kv.GetVal(""), "12");
 
     Fixture g;
-    g.printer.queueReply("1\0"s "2"s);
+    g.printer.queueReply(
+        "1\0"s
+        "2"s);
     g.printer.queueReply("late");
     EXPECT_EQ(g.kv.GetValRetry("x"), "1");
     EXPECT_EQ(g.transport.reads, 1);  // the zero byte ended the reading
@@ -325,13 +356,28 @@ TEST(KeyValueProtocolFailures, FailedWritesGiveMinusOneOrEmptyAndReadNothing) {
     const std::vector<Row> rows = {
         {"GetVal", [](R& k) { return k.GetVal("density"); }, ""},
         {"GetValRetry", [](R& k) { return k.GetValRetry("density"); }, ""},
-        {"GetValRaw", [n](R& k) { std::array<std::uint8_t, 4> b{}; return n(k.GetValRaw("d", b)); }, "-1"},
+        {"GetValRaw",
+         [n](R& k) {
+             std::array<std::uint8_t, 4> b{};
+             return n(k.GetValRaw("d", b));
+         },
+         "-1"},
         {"SetVal", [n](R& k) { return n(k.SetVal("a", "b")); }, "-1"},
-        {"SetValRead", [n](R& k) { std::array<std::uint8_t, 4> b{}; return n(k.SetValRead("a", "b", b)); }, "-1"},
+        {"SetValRead",
+         [n](R& k) {
+             std::array<std::uint8_t, 4> b{};
+             return n(k.SetValRead("a", "b", b));
+         },
+         "-1"},
         {"DoCmd", [n](R& k) { return n(k.DoCmd("a")); }, "-1"},
         {"DoCmdRead", [n](R& k) { return n(k.DoCmdRead("a")); }, "-1"},
         {"SendLine", [](R& k) { return k.SendLine("a"); }, ""},
-        {"GetKeyByte", [n](R& k) { std::uint8_t v = 0; return n(k.GetKeyByte(1, v)); }, "-1"},
+        {"GetKeyByte",
+         [n](R& k) {
+             std::uint8_t v = 0;
+             return n(k.GetKeyByte(1, v));
+         },
+         "-1"},
         {"GetKeyText", [](R& k) { return k.GetKeyText(104, 32); }, ""},
         {"SetKeyText", [n](R& k) { return n(k.SetKeyText(104, "x", 4, false)); }, "-1"},
     };
@@ -396,5 +442,5 @@ TEST(KeyValueProtocolFailures, TextsThatWouldBreakTheQuotingAreNotSent) {
     EXPECT_EQ(f.printer.received(), "");
 }
 
-} // namespace
-} // namespace zarvo
+}  // namespace
+}  // namespace zarvo

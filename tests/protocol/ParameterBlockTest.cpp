@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <string>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/AppGlobals.h"
@@ -35,7 +35,13 @@ TEST(ParameterBlockRead, ValidBlockByTheRequestOfTheLanguage) {
         int language;
         std::string request;
     };
-    for (const Row& row : {Row{kLangTspl, "ZZZCR\n"}, Row{kLangEsc, "\x12" "b"}, Row{kLangCpcl, "\x12" "b"}}) {
+    for (const Row& row : {Row{kLangTspl, "ZZZCR\n"},
+                           Row{kLangEsc,
+                               "\x12"
+                               "b"},
+                           Row{kLangCpcl,
+                               "\x12"
+                               "b"}}) {
         SCOPED_TRACE(row.language);
         BlockFixture f(row.language);
         ParameterBlock block = sentinel();
@@ -60,10 +66,12 @@ TEST(ParameterBlockRead, BadBlocksAreNeverHandedBack) {
          BlockReadStatus::ChecksumFailed},
         {"silent printer", [](BlockFixture& f) { f.printer.faults().silent = true; }, BlockReadStatus::ReadFailed},
         {"read error", [](BlockFixture& f) { f.transport.readError = 3; }, BlockReadStatus::ReadFailed},
-        {"tail never comes", [](BlockFixture& f) {
+        {"tail never comes",
+         [](BlockFixture& f) {
              f.printer.faults().blockFirstPiece = 200;
              f.printer.faults().blockGapReads = 4;
-         }, BlockReadStatus::ReadFailed},
+         },
+         BlockReadStatus::ReadFailed},
         {"request of the other language", [](BlockFixture& f) { f.printer.profile().language = kLangEsc; },
          BlockReadStatus::ReadFailed},
     };
@@ -120,7 +128,9 @@ TEST(ParameterBlockWrite, HeaderThenTheBlockWithItsChecksum) {
         ASSERT_TRUE(f.transfer.WriteParameterBlock(block, language));
         ParameterBlock expected = block;
         StoreBlockChecksum(expected);
-        const std::string header = language == kLangTspl ? "ZZZCW " : "\x12" "c";
+        const std::string header = language == kLangTspl ? "ZZZCW "
+                                                         : "\x12"
+                                                           "c";
         EXPECT_EQ(f.printer.received(), header + std::string(expected.begin(), expected.end()));
         EXPECT_EQ(f.printer.blockWrites(), 1);
         EXPECT_EQ(f.printer.profile().parameterBlock[34], 12);
@@ -160,5 +170,5 @@ TEST(ParameterBlockChecksum, SumOfTheFirst254BytesModulo65536) {
     EXPECT_EQ(b[255], (254 * 255) >> 8);
 }
 
-} // namespace
-} // namespace zarvo
+}  // namespace
+}  // namespace zarvo

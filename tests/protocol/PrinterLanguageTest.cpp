@@ -28,9 +28,9 @@ TEST(PrinterLanguageNames, DisplayAndDescription) {
         const char* display;
         const char* description;
     };
-    for (const Row& r : {Row{0, "ESC", "Desc:ESC"}, Row{1, "TSPL", "Desc:TSPL"}, Row{2, "2", "Desc:STAR"},
-                         Row{3, "CPCL", "Desc:CPCL"}, Row{4, "ZPL", "Desc:ZPL"}, Row{5, "5", "Desc:EPL"},
-                         Row{9, "9", "Desc:9"}, Row{-1, "-1", "Desc:-1"}}) {
+    for (const Row& r :
+         {Row{0, "ESC", "Desc:ESC"}, Row{1, "TSPL", "Desc:TSPL"}, Row{2, "2", "Desc:STAR"}, Row{3, "CPCL", "Desc:CPCL"},
+          Row{4, "ZPL", "Desc:ZPL"}, Row{5, "5", "Desc:EPL"}, Row{9, "9", "Desc:9"}, Row{-1, "-1", "Desc:-1"}}) {
         SCOPED_TRACE(r.code);
         EXPECT_EQ(PrinterLanguageDisplayName(r.code), r.display);
         EXPECT_EQ(PrinterLanguageDescription(r.code), r.description);
@@ -83,22 +83,17 @@ TEST(PrinterLanguageDetection, GdsModelsByTheirLanguageSetting) {
     struct Row {
         const char* name;
         int flavour;
-        std::string pplText;     // flavour 1 answer; empty: no answer
-        int pplByte;             // flavour 2 key 312; -1: no answer
+        std::string pplText;  // flavour 1 answer; empty: no answer
+        int pplByte;          // flavour 2 key 312; -1: no answer
         const char* storedName;
         int code;
     };
     const std::vector<Row> rows = {
-        {"tsc", 1, "tsc", -1, "TSC", kLangTspl},
-        {"zpl", 1, "zpl", -1, "ZPL", kLangZpl},
-        {"epl", 1, "epl", -1, "EPL", kLangEpl},
-        {"dpl", 1, "dpl", -1, "DPL", kLangZpl},
-        {"silent flavour 1", 1, "", -1, "", kLangZpl},
-        {"byte 4 is TSPL", 2, "", 4, "TSPL", kLangTspl},
-        {"byte 2 is EPL", 2, "", 2, "EPL", kLangEpl},
-        {"byte 0 is AUTO", 2, "", 0, "AUTO", kLangZpl},
-        {"unknown byte", 2, "", 9, "", kLangZpl},
-        {"silent flavour 2", 2, "", -1, "", kLangZpl},
+        {"tsc", 1, "tsc", -1, "TSC", kLangTspl},       {"zpl", 1, "zpl", -1, "ZPL", kLangZpl},
+        {"epl", 1, "epl", -1, "EPL", kLangEpl},        {"dpl", 1, "dpl", -1, "DPL", kLangZpl},
+        {"silent flavour 1", 1, "", -1, "", kLangZpl}, {"byte 4 is TSPL", 2, "", 4, "TSPL", kLangTspl},
+        {"byte 2 is EPL", 2, "", 2, "EPL", kLangEpl},  {"byte 0 is AUTO", 2, "", 0, "AUTO", kLangZpl},
+        {"unknown byte", 2, "", 9, "", kLangZpl},      {"silent flavour 2", 2, "", -1, "", kLangZpl},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -174,5 +169,5 @@ TEST(ProtocolFlavourChoice, ByTheVersionReply) {
     }
 }
 
-} // namespace
-} // namespace zarvo
+}  // namespace
+}  // namespace zarvo

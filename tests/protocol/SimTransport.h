@@ -17,10 +17,10 @@ class SimTransport : public KeyValueTransport {
 public:
     SimTransport(sim::SimulatedPrinter& printer, Clock& clock) : printer_(printer), clock_(clock) {}
 
-    int failWrite = 0;            // 1-based number of the write that fails (0: none)
-    int failAllWritesFrom = 0;    // every write from this number on fails (0: none)
+    int failWrite = 0;          // 1-based number of the write that fails (0: none)
+    int failAllWritesFrom = 0;  // every write from this number on fails (0: none)
     int writeError = 9;
-    int readError = 0;            // non-zero: every read fails with it
+    int readError = 0;  // non-zero: every read fails with it
     int openResult = 0;
     bool openWithMessage = true;
     std::string port = "USB";
@@ -55,8 +55,7 @@ public:
     int ChannelRead(std::uint8_t* buffer, std::size_t size, std::size_t& count) override {
         return doRead(buffer, size, count);
     }
-    int ChannelReadFull(std::uint8_t* buffer, std::size_t wanted, std::size_t& count, int pauseMs,
-                        int tries) override {
+    int ChannelReadFull(std::uint8_t* buffer, std::size_t wanted, std::size_t& count, int pauseMs, int tries) override {
         std::size_t total = 0;
         int r = 0;
         for (int t = 0; t < std::max(tries, 1); ++t) {
@@ -95,4 +94,4 @@ private:
     Clock& clock_;
 };
 
-} // namespace zarvo::test
+}  // namespace zarvo::test

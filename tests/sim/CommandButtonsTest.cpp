@@ -102,10 +102,10 @@ TEST(PrinterSetup, ProfilesAndFaultsByName) {
         int flavour, language;
         bool block, keyFrames, languageQuery;
     };
-    for (const Row& r : {Row{"profile=tspl-flavour1", 1, 1, false, false, false},
-                         Row{"profile=flavour2", 2, 1, false, true, false},
-                         Row{"profile=two-language", 1, 3, false, false, true},
-                         Row{"profile=block-only,language=0", 1, 0, true, false, false}}) {
+    for (const Row& r :
+         {Row{"profile=tspl-flavour1", 1, 1, false, false, false}, Row{"profile=flavour2", 2, 1, false, true, false},
+          Row{"profile=two-language", 1, 3, false, false, true},
+          Row{"profile=block-only,language=0", 1, 0, true, false, false}}) {
         SCOPED_TRACE(r.text);
         auto setup = PrinterSetup::parse(r.text, &error);
         ASSERT_TRUE(setup) << error;
@@ -115,9 +115,10 @@ TEST(PrinterSetup, ProfilesAndFaultsByName) {
         EXPECT_EQ(setup->profile.answersKeyFrames, r.keyFrames);
         EXPECT_EQ(setup->profile.answersLanguageQuery, r.languageQuery);
     }
-    auto setup = PrinterSetup::parse("block-only,sn=B1,silent=1,delay=30,drop=99,badmarker=1,badsum=1,split=200,"
-                                   "splitgap=3,splitdelay=40,oversize=7",
-                                   &error);
+    auto setup = PrinterSetup::parse(
+        "block-only,sn=B1,silent=1,delay=30,drop=99,badmarker=1,badsum=1,split=200,"
+        "splitgap=3,splitdelay=40,oversize=7",
+        &error);
     ASSERT_TRUE(setup) << error;
     EXPECT_EQ(setup->profile.serialNumber, "B1");
     const FaultPlan& f = setup->faults;

@@ -95,7 +95,9 @@ public:
 // A payload that would be commands if anyone parsed it: CR LF, NUL, the
 // key/value head with an action, a query the printer answers, the block
 // request, and 1B 04 (the stream's end mark).
-const std::string kPayload = "\r\n\x00\x01"s + P + "do \"locat_learn\"\r\n\x02" + "ZZZGETSN\r\n" + "\x12" "b" +
+const std::string kPayload = "\r\n\x00\x01"s + P + "do \"locat_learn\"\r\n\x02" + "ZZZGETSN\r\n" +
+                             "\x12"
+                             "b" +
                              "\x1B\x04\xFF\x00\r"s;
 
 std::string filePacket(const std::string& name, const std::string& payload) {
@@ -142,8 +144,7 @@ TEST(HandlerOrder, WithoutTheHandlerTheKeyValueHandlerTakesThePacketApart) {
     EXPECT_EQ(file->payload_, "");
     ASSERT_FALSE(printer.actions().empty());
     EXPECT_EQ(printer.actions()[0].name, "file");
-    EXPECT_EQ(printer.actions()[0].arguments,
-              (std::vector<std::string>{"LOGO.BMP", std::to_string(kPayload.size())}));
+    EXPECT_EQ(printer.actions()[0].arguments, (std::vector<std::string>{"LOGO.BMP", std::to_string(kPayload.size())}));
     EXPECT_NE(printer.unknownBytes(), "");
 }
 
@@ -224,8 +225,7 @@ TEST(HandlerOrder, ANewConnectionAbandonsAnUnfinishedClaim) {
     EXPECT_FALSE(printer.claimActive());
     EXPECT_EQ(file->abandoned_, 1);
     EXPECT_EQ(printer.onBytes("ZZZGETSN\r\n"), "ZS20240001\r\n");  // commands again
-    EXPECT_EQ(printer.commandLog(),
-              (std::vector<std::string>{"file BIG 100", "file-abandoned BIG", "line ZZZGETSN"}));
+    EXPECT_EQ(printer.commandLog(), (std::vector<std::string>{"file BIG 100", "file-abandoned BIG", "line ZZZGETSN"}));
 }
 
 TEST(HandlerOrder, AClaimThatNeverTakesAnythingIsAbandonedWhenTooMuchIsHeld) {

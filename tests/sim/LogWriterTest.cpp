@@ -2,13 +2,13 @@
 // is dropped and counted.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "sim/LogWriter.h"

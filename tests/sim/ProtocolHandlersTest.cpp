@@ -12,8 +12,8 @@ const std::string P = "\x1B\x1C\x26\x20\x56\x31\x20"s;
 
 TEST(SimulatedPrinterProtocol, CommandsSplitAcrossWritesAndActionData) {
     SimulatedPrinter printer(PrinterProfile::TsplFlavour1());
-    const std::string all = P + "setval \"density\" \"12\"\r\n" + P + "do \"locat_learn\"\r\n\x02"s +
-                            "SELFTEST\r\n" + P + "getval \"density\"\r\n";
+    const std::string all = P + "setval \"density\" \"12\"\r\n" + P + "do \"locat_learn\"\r\n\x02"s + "SELFTEST\r\n" +
+                            P + "getval \"density\"\r\n";
     std::string answer;
     for (char c : all) answer += printer.onBytes(std::string(1, c));  // one byte per write
     EXPECT_EQ(answer, "12\0"s);
@@ -31,7 +31,9 @@ TEST(SimulatedPrinterProtocol, ArgumentsKeyFramesAndReplyPieces) {
     ASSERT_EQ(printer.actions().size(), 1u);
     EXPECT_EQ(printer.actions()[0].arguments, (std::vector<std::string>{"E", "LOGO.BMP"}));
 
-    printer.receive(P + "setkey\r\n\x00\x68\x00\x03" "abc"s);
+    printer.receive(P +
+                    "setkey\r\n\x00\x68\x00\x03"
+                    "abc"s);
     EXPECT_EQ(printer.keyValue(104), "abc");
     EXPECT_EQ(printer.keyFrames().back().accessMode, 0);
     printer.receive(P + "getkey\r\n\x01\x68\x00\x05"s);
@@ -46,11 +48,15 @@ TEST(SimulatedPrinterProtocol, BlockWritesNeedTheRightSum) {
     SimulatedPrinter printer(PrinterProfile::ParameterBlockOnly(0));
     auto block = printer.profile().parameterBlock;
     block[34] = 3;  // sum now stale
-    printer.receive("\x12" "c"s + std::string(block.begin(), block.end()));
+    printer.receive(
+        "\x12"
+        "c"s +
+        std::string(block.begin(), block.end()));
     EXPECT_EQ(printer.rejectedBlockWrites(), 1);
     EXPECT_EQ(printer.blockWrites(), 0);
-    EXPECT_EQ(printer.onBytes("\x12" "b"), std::string(printer.profile().parameterBlock.begin(),
-                                                       printer.profile().parameterBlock.end()));
+    EXPECT_EQ(printer.onBytes("\x12"
+                              "b"),
+              std::string(printer.profile().parameterBlock.begin(), printer.profile().parameterBlock.end()));
     EXPECT_EQ(printer.onBytes("ZZZCR\n"), "");  // not the request of its language
 }
 
@@ -62,5 +68,5 @@ TEST(SimulatedPrinterProtocol, NoiseIsConsumedAndRecorded) {
     EXPECT_EQ(printer.unknownBytes().size(), 2u + SimulatedPrinter::kMaxLine + 1);
 }
 
-} // namespace
-} // namespace zarvo::sim
+}  // namespace
+}  // namespace zarvo::sim

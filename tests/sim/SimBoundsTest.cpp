@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <random>
-#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "sim/SimServer.h"
@@ -41,12 +41,8 @@ std::string Garbage(std::size_t size) {
         case 1:
             for (std::size_t n = 1 + below(10000); n > 0; --n) out += static_cast<char>(0x20 + below(0x5F));
             break;
-        case 2:
-            out += P + "setval \"g" + std::to_string(names++) + "\" \"v\"\r\n";
-            break;
-        case 3:
-            out += P + "do \"act\"\r\n" + std::string(1 + below(600), '\x02');
-            break;
+        case 2: out += P + "setval \"g" + std::to_string(names++) + "\" \"v\"\r\n"; break;
+        case 3: out += P + "do \"act\"\r\n" + std::string(1 + below(600), '\x02'); break;
         case 4: {
             const std::size_t n = below(256);
             out += P + "setkey\r\n" + static_cast<char>(random() & 0xFF) + static_cast<char>(random() & 0xFF) +
@@ -58,12 +54,8 @@ std::string Garbage(std::size_t size) {
             out += "\n";
             for (int i = 0; i < 16; ++i) out += "ZZZGETSN\r\n";
             break;
-        case 6:
-            out += "PRINT " + std::to_string(below(1000)) + "\r\n";
-            break;
-        default:
-            out += std::string(1 + below(9000), '\x01');
-            break;
+        case 6: out += "PRINT " + std::to_string(below(1000)) + "\r\n"; break;
+        default: out += std::string(1 + below(9000), '\x01'); break;
         }
     }
     return out;
@@ -131,7 +123,8 @@ TEST(SimBounds, PastTheNameCapNewNamesStayUnknownAndKnownOnesStillChange) {
     SimulatedPrinter text;  // named settings (setval / getval)
     const std::size_t room = SimulatedPrinter::kMaxSettingNames - text.usage().settingNames;
     std::string writes;
-    for (std::size_t i = 0; i < room; ++i) writes += P + "setval \"n" + std::to_string(i) + "\" \"" + std::to_string(i) + "\"\r\n";
+    for (std::size_t i = 0; i < room; ++i)
+        writes += P + "setval \"n" + std::to_string(i) + "\" \"" + std::to_string(i) + "\"\r\n";
     text.receive(writes);
     text.receive(P + "setval \"late\" \"x\"\r\n" + P + "setval \"density\" \"3\"\r\n");
     EXPECT_EQ(text.usage().refusedNames, 1u);
@@ -179,9 +172,14 @@ TEST(SimBounds, LongRunsAreCutInTheJournalLineNotInTheCounts) {
     } rows[] = {
         {1, std::string(S::kUnknownRunShown, '\x01'), {"unknown [" + hex01 + "]"}, S::kUnknownRunShown},
         // Past the shown bytes, one write or one byte at a time alike.
-        {2, std::string(S::kUnknownRunShown + 10, '\x01'), {"unknown [" + hex01 + "] +10 bytes"}, S::kUnknownRunShown + 10},
-        {3, P + "do \"act\"\r\n" + std::string(S::kMaxActionData + 3, '\x02'),
-         {"do act [" + hex02 + "]", "unknown [02 02 02]"}, 3},
+        {2,
+         std::string(S::kUnknownRunShown + 10, '\x01'),
+         {"unknown [" + hex01 + "] +10 bytes"},
+         S::kUnknownRunShown + 10},
+        {3,
+         P + "do \"act\"\r\n" + std::string(S::kMaxActionData + 3, '\x02'),
+         {"do act [" + hex02 + "]", "unknown [02 02 02]"},
+         3},
     };
     for (const auto& row : rows) {
         for (std::size_t write : {row.sent.size(), std::size_t{1}}) {
@@ -208,7 +206,11 @@ TEST(SimBounds, OnlyTextWithoutALineEndRunsTowardsTheServersLimit) {
     constexpr std::size_t kLimit = SimServer::kMaxLineWithoutEnd;
     const std::string text(kLimit + 4096, 'A');
     std::string blocks;  // parameter block writes: binary, no LF, each a command
-    for (int i = 0; i < 300; ++i) blocks += "\x12" "c"s + std::string(256, '\0');
+    for (int i = 0; i < 300; ++i)
+        blocks +=
+            "\x12"
+            "c"s +
+            std::string(256, '\0');
     struct Row {
         int number;
         const char* what;
@@ -220,7 +222,8 @@ TEST(SimBounds, OnlyTextWithoutALineEndRunsTowardsTheServersLimit) {
         {3, "a key/value command without CR LF", P + "getval \"" + text, true},
         {4, "overlong lines that end now and then", text + "\n" + text.substr(0, kLimit / 2), false},
         {5, "parameter block writes", blocks, false},
-        {6, "claimed bytes without LF", "BLOB " + std::to_string(2 * kLimit) + "\r\n" + std::string(2 * kLimit, 'A'), false},
+        {6, "claimed bytes without LF", "BLOB " + std::to_string(2 * kLimit) + "\r\n" + std::string(2 * kLimit, 'A'),
+         false},
         {7, "text after a claim ended", "BLOB 4\r\nAAAA" + text, true},
     };
     for (const auto& row : rows) {

@@ -39,4 +39,4 @@ struct AppFixture {
     sim::SimulatedPrinterLibrary* printers = nullptr;
 };
 
-} // namespace zarvo::test
+}  // namespace zarvo::test

@@ -23,4 +23,4 @@ struct FakeMainWindowView : MainWindowView {
     std::filesystem::path icon;
 };
 
-} // namespace zarvo::test
+}  // namespace zarvo::test

@@ -9,9 +9,8 @@ MsgAnswer RecordingUiPort::showMessage(const MessageBoxRequest& request) {
         answers.pop_front();
         return a;
     }
-    return request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel
-               ? MsgAnswer::Yes
-               : MsgAnswer::Ok;
+    return request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes
+                                                                                              : MsgAnswer::Ok;
 }
 
 std::optional<std::string> RecordingUiPort::inputBox(const std::string&, const std::string& prompt,
@@ -37,4 +36,4 @@ bool RecordingUiPort::shown(const std::string& text) const {
     return false;
 }
 
-} // namespace zarvo::test
+}  // namespace zarvo::test

@@ -26,4 +26,4 @@ public:
     std::vector<std::string> prompts;
 };
 
-} // namespace zarvo::test
+}  // namespace zarvo::test

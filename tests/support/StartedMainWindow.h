@@ -56,4 +56,4 @@ struct StartedWindow {
     W window;
 };
 
-} // namespace zarvo::test
+}  // namespace zarvo::test

@@ -21,9 +21,9 @@ TestEnv::TestEnv(bool withShippedData) {
     std::filesystem::create_directories(env_.localAppData);
     std::filesystem::create_directories(env_.systemDrive);
     if (withShippedData) {
-        std::filesystem::copy(std::filesystem::path(ZARVO_SOURCE_DIR) / "data", env_.programDir,
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            std::filesystem::path(ZARVO_SOURCE_DIR) / "data", env_.programDir,
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
 }
 
@@ -32,8 +32,8 @@ TestEnv::~TestEnv() {
     // Read-only folders made by a test must not stop the clean-up.
     for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ec);
     std::filesystem::remove_all(root_, ec);
 }
 
@@ -71,4 +71,4 @@ void TestEnv::createRealTestMarker() const {
 }
 void TestEnv::createDebugConfirmationMarker() const { touch(env_.programDir / "x20191107083000.txt"); }
 
-} // namespace zarvo::test
+}  // namespace zarvo::test

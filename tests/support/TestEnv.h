@@ -34,4 +34,4 @@ private:
     PlatformEnv env_;
 };
 
-} // namespace zarvo::test
+}  // namespace zarvo::test

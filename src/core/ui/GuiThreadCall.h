@@ -82,10 +82,8 @@ R CallOnGuiThread(QObject* receiver, std::function<R()> call, R ifGivenUp) {
             handed->givenUp = true;
             return ifGivenUp;
         }
-        if (job)
-            handed->answered.wait_for(lock, std::chrono::milliseconds(20));
-        else
-            handed->answered.wait(lock);
+        if (job) handed->answered.wait_for(lock, std::chrono::milliseconds(20));
+        else handed->answered.wait(lock);
     }
     return handed->answer ? std::move(*handed->answer) : ifGivenUp;
 }

@@ -17,8 +17,8 @@ public:
             runner_.progressPending_ = true;
         }
         if (queue)
-            QMetaObject::invokeMethod(&runner_, [r = &runner_] { r->deliverProgress(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &runner_, [r = &runner_] { r->deliverProgress(); }, Qt::QueuedConnection);
     }
 
     void jobReported(const std::string& line) override {
@@ -55,7 +55,8 @@ bool JobRunner::start(std::shared_ptr<Job> job) {
         Relay relay(*this);
         JobEnding ending = job->run(&relay);
         // Queued after every progress and report event of the job, so it is delivered last.
-        QMetaObject::invokeMethod(this, [this, ending] { finish(ending); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, ending] { finish(ending); }, Qt::QueuedConnection);
     });
     return true;
 }
@@ -82,4 +83,4 @@ void JobRunner::finish(const JobEnding& ending) {
     emit ended(ending);
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -56,6 +56,6 @@ private:
     bool progressPending_ = false;
 };
 
-} // namespace zarvo
+}  // namespace zarvo
 
 Q_DECLARE_METATYPE(zarvo::JobEnding)

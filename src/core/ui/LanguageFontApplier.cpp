@@ -17,4 +17,4 @@ void ApplyLanguageFont(QWidget* window, const LanguageFont& lf) {
     }
 }
 
-} // namespace zarvo
+}  // namespace zarvo

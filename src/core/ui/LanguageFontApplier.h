@@ -9,4 +9,4 @@ namespace zarvo {
 // labels become auto-sized. A font without a name or size keeps the default.
 void ApplyLanguageFont(QWidget* window, const LanguageFont& font);
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -25,7 +25,8 @@ QtUiPort::QtUiPort() : gui_(std::make_unique<QObject>()) {
 QtUiPort::~QtUiPort() = default;
 
 MsgAnswer QtUiPort::showMessage(const MessageBoxRequest& r) {
-    return CallOnGuiThread<MsgAnswer>(gui_.get(), [this, r] { return execMessageBox(r); }, closedAnswer(r));
+    return CallOnGuiThread<MsgAnswer>(
+        gui_.get(), [this, r] { return execMessageBox(r); }, closedAnswer(r));
 }
 
 std::optional<std::string> QtUiPort::inputBox(const std::string& caption, const std::string& prompt,
@@ -39,7 +40,8 @@ void QtUiPort::setBusy(bool busy) {
         applyBusy(busy);
         return;
     }
-    QMetaObject::invokeMethod(gui_.get(), [this, busy] { applyBusy(busy); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        gui_.get(), [this, busy] { applyBusy(busy); }, Qt::QueuedConnection);
 }
 
 MsgAnswer QtUiPort::execMessageBox(const MessageBoxRequest& r) {
@@ -63,8 +65,7 @@ MsgAnswer QtUiPort::execMessageBox(const MessageBoxRequest& r) {
     QMessageBox::StandardButtons set;
     for (auto b : buttons) set |= b;
     box.setStandardButtons(set);
-    if (r.defaultButton >= 0 && r.defaultButton < buttons.size())
-        box.setDefaultButton(buttons[r.defaultButton]);
+    if (r.defaultButton >= 0 && r.defaultButton < buttons.size()) box.setDefaultButton(buttons[r.defaultButton]);
     if (r.topmost) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     int result = box.exec();
     switch (result) {
@@ -75,12 +76,11 @@ MsgAnswer QtUiPort::execMessageBox(const MessageBoxRequest& r) {
     }
 }
 
-std::optional<std::string> QtUiPort::execInputBox(const std::string& caption,
-                                                  const std::string& prompt,
+std::optional<std::string> QtUiPort::execInputBox(const std::string& caption, const std::string& prompt,
                                                   const std::string& value) {
     bool ok = false;
-    QString text = QInputDialog::getText(QApplication::activeWindow(), q(caption), q(prompt),
-                                         QLineEdit::Normal, q(value), &ok);
+    QString text =
+        QInputDialog::getText(QApplication::activeWindow(), q(caption), q(prompt), QLineEdit::Normal, q(value), &ok);
     if (!ok) return std::nullopt;
     return text.toStdString();
 }
@@ -93,4 +93,4 @@ void QtUiPort::applyBusy(bool busy) {
     }
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -40,8 +40,7 @@ protected:
     // Show the box and wait for the user; always called on the GUI thread.
     // Tests override them to answer without a dialog.
     virtual MsgAnswer execMessageBox(const MessageBoxRequest& request);
-    virtual std::optional<std::string> execInputBox(const std::string& caption,
-                                                    const std::string& prompt,
+    virtual std::optional<std::string> execInputBox(const std::string& caption, const std::string& prompt,
                                                     const std::string& value);
 
 private:
@@ -52,4 +51,4 @@ private:
     int busyDepth_ = 0;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -16,4 +16,4 @@ W* named(QWidget* parent, const char* name) {
     return w;
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -23,4 +23,4 @@ private:
     QPointer<QWidget> widget_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

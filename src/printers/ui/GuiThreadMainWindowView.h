@@ -38,4 +38,4 @@ private:
     QObject* receiver_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

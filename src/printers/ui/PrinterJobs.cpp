@@ -35,4 +35,4 @@ void PrinterJobs::stop() {
     if (wasBusy) QApplication::restoreOverrideCursor();
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -36,4 +36,4 @@ private:
     std::unique_ptr<JobRunner> runner_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -15,7 +15,6 @@ namespace zarvo {
 
 namespace {
 
-
 constexpr int kCaptionLeft = 6;
 constexpr int kCaptionWidth = 150;
 constexpr int kValueLeft = 160;
@@ -38,8 +37,7 @@ QLabel* caption(QWidget* parent, const char* name) {
 }
 }  // namespace
 
-SystemOptionsPanel::SystemOptionsPanel(MainWindowLogic& logic, QWidget* parent)
-    : QScrollArea(parent), logic_(logic) {
+SystemOptionsPanel::SystemOptionsPanel(MainWindowLogic& logic, QWidget* parent) : QScrollArea(parent), logic_(logic) {
     setObjectName("sboxSysPara");
     setFrameShape(QFrame::StyledPanel);
     inner_ = new QWidget;
@@ -156,11 +154,11 @@ void SystemOptionsPanel::refreshValues() {
     txtPrtVpidS->setText(q(logic_.vidPidList()));
 }
 
-void SystemOptionsPanel::cmbToolLangChange() {
-    txtLangID->setText(cmbToolLang->currentData().toString());
-}
+void SystemOptionsPanel::cmbToolLangChange() { txtLangID->setText(cmbToolLang->currentData().toString()); }
 
-void SystemOptionsPanel::btnSetToolLangOrOtherClick() { logic_.setToolLanguage(cmbToolLang->currentText().toStdString()); }
+void SystemOptionsPanel::btnSetToolLangOrOtherClick() {
+    logic_.setToolLanguage(cmbToolLang->currentText().toStdString());
+}
 
 void SystemOptionsPanel::btnGetToolLangOrOtherClick() {
     if (auto name = logic_.savedToolLanguageName()) {
@@ -170,4 +168,4 @@ void SystemOptionsPanel::btnGetToolLangOrOtherClick() {
     }
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -50,11 +50,11 @@ private:
     QLabel *txtlbl_PrtBasName = nullptr, *txtlbl_ToolLang = nullptr, *txtlbl_LangID = nullptr,
            *txtLbl_PrtVpidS = nullptr, *txtLbl_PrtVpidTemp = nullptr, *txtlbl_Map = nullptr,
            *txtlbl_ProtocolType = nullptr;
-    QLineEdit *edtPrtBasName = nullptr, *edtInfo_PrtName = nullptr, *edtInfo_PrtVpid = nullptr,
-              *txtPrtVpidS = nullptr, *txtMap = nullptr, *txtProtocolType = nullptr;
+    QLineEdit *edtPrtBasName = nullptr, *edtInfo_PrtName = nullptr, *edtInfo_PrtVpid = nullptr, *txtPrtVpidS = nullptr,
+              *txtMap = nullptr, *txtProtocolType = nullptr;
     QPushButton *btnVpidMg = nullptr, *btnGetProtocolType = nullptr, *btnSetToolLangOrOther = nullptr,
                 *btnGetToolLangOrOther = nullptr;
     QWidget* pnlSetOrOther = nullptr;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

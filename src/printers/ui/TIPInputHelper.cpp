@@ -58,4 +58,4 @@ void TIPInputHelper::focusNext(int index) {
     next->selectAll();
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -28,4 +28,4 @@ private:
     std::array<QLineEdit*, 4> boxes_;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -12,8 +12,8 @@
 #include <QTreeWidget>
 
 #include "context/AppContext.h"
-#include "core/ui/WidgetHelpers.h"
 #include "core/ui/LanguageFontApplier.h"
+#include "core/ui/WidgetHelpers.h"
 #include "printers/FunctionButtons.h"
 #include "printers/ui/SystemOptionsPanel.h"
 #include "printers/ui/T_frmPrinterManage_Label.h"
@@ -21,7 +21,6 @@
 namespace zarvo {
 
 namespace {
-
 
 constexpr int kLeft = 12;
 constexpr int kPanelWidth = 3 * 33 + 2 * T_frmMain_Label::kFunctionButtonWidth;
@@ -126,9 +125,8 @@ void T_frmMain_Label::buildControls() {
         functionButtons_[function.name] = b;
         if (function.kind == FunctionKind::Command) {
             std::string name = function.name;
-            connect(b, &QPushButton::clicked, this, [this, name] {
-                runPrinterJob(name, [this, name] { logic_.functions().RunCommandButton(name); });
-            });
+            connect(b, &QPushButton::clicked, this,
+                    [this, name] { runPrinterJob(name, [this, name] { logic_.functions().RunCommandButton(name); }); });
         }
     }
     sboxSysPara = new SystemOptionsPanel(logic_, this);
@@ -319,4 +317,4 @@ void T_frmMain_Label::mitemGetPrtBasNameClick() { logic_.showResolvedNames(); }
 
 void T_frmMain_Label::btnQuitClick() { close(); }
 
-} // namespace zarvo
+}  // namespace zarvo

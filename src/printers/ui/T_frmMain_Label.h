@@ -96,4 +96,4 @@ private:
     T_frmPrinterManage_Label* printerDialog_ = nullptr;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

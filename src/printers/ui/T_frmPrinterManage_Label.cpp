@@ -15,7 +15,6 @@ namespace zarvo {
 namespace {
 std::string s(const QString& t) { return t.toStdString(); }
 
-
 void setItems(QComboBox* box, const std::vector<std::string>& items, int index) {
     QSignalBlocker block(box);
     box->clear();
@@ -249,4 +248,4 @@ void T_frmPrinterManage_Label::btnConnectTestClick() {
     logic_.connectionTest();
 }
 
-} // namespace zarvo
+}  // namespace zarvo

@@ -81,4 +81,4 @@ private:
     QPushButton *btnOK = nullptr, *btnConnectTest = nullptr, *btnClose = nullptr;
 };
 
-} // namespace zarvo
+}  // namespace zarvo

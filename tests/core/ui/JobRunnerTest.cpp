@@ -144,7 +144,8 @@ TEST(JobRunner, RefusesASecondJobWhileOneRunsAndEndsCancelledOnRequest) {
     EXPECT_FALSE(secondRan);
 
     // Free again: the next job runs, and each job ends once.
-    ASSERT_TRUE(runner.start(Job::fromFunction("third", [](JobContext&) { return JobEnding::failed("_Err_OpenPort", 3); })));
+    ASSERT_TRUE(
+        runner.start(Job::fromFunction("third", [](JobContext&) { return JobEnding::failed("_Err_OpenPort", 3); })));
     ending = waitForEnding(runner);
     ASSERT_TRUE(ending);
     EXPECT_EQ(*ending, JobEnding::failed("_Err_OpenPort", 3));
