@@ -15,6 +15,7 @@
 
 #include "sim/SimServer.h"
 #include "sim/SimulatedPrinter.h"
+#include "support/LoopbackClient.h"
 #include "support/SimProcess.h"
 
 namespace zarvo::sim {
@@ -238,57 +239,7 @@ TEST(SimBounds, OnlyTextWithoutALineEndRunsTowardsTheServersLimit) {
     }
 }
 
-class Client {
-public:
-    explicit Client(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(static_cast<std::uint16_t>(port));
-        inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
-        int one = 1;
-        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        timeval limit{10, 0};  // a printer that stops reading fails the test instead of hanging it
-        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    }
-    ~Client() { ::close(fd_); }
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
-    bool connected() const { return connected_; }
-    // False once the printer has closed the connection.
-    bool send(const std::string& bytes) {
-        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
-    // `size` bytes, fewer when they stop coming for 10 s or the connection ends.
-    std::string receive(std::size_t size) {
-        std::string out;
-        char buf[256];
-        while (out.size() < size) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 10000) <= 0) break;
-            const ssize_t n = ::recv(fd_, buf, std::min(sizeof buf, size - out.size()), 0);
-            if (n <= 0) break;
-            out.append(buf, static_cast<std::size_t>(n));
-        }
-        return out;
-    }
-    // True when the printer closes the connection within 10 s (end of file or reset).
-    bool closedByPeer() {
-        char buf[256];
-        for (;;) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 10000) <= 0) return false;
-            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-            if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
-            if (n < 0) return false;
-        }
-    }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
-};
+using Client = test::LoopbackClient;
 
 bool Answers(Client& client) { return client.send("ZZZGETSN\r\n") && client.receive(12) == "ZS20240001\r\n"; }
 

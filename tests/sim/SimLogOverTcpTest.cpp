@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "support/LoopbackClient.h"
+
 extern char** environ;
 
 namespace zarvo::sim {
@@ -93,41 +95,7 @@ private:
     bool ready_ = false;
 };
 
-class Client {
-public:
-    explicit Client(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(static_cast<std::uint16_t>(port));
-        inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
-        int one = 1;
-        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    }
-    ~Client() { ::close(fd_); }
-    bool connected() const { return connected_; }
-    bool send(const std::string& bytes) {
-        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
-    // `size` answer bytes, or fewer when they do not come within kWaitMs of each other.
-    std::string receive(std::size_t size) {
-        std::string out;
-        char buf[4096];
-        while (out.size() < size) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, kWaitMs) <= 0) break;
-            const ssize_t n = ::recv(fd_, buf, std::min(sizeof buf, size - out.size()), 0);
-            if (n <= 0) break;
-            out.append(buf, static_cast<std::size_t>(n));
-        }
-        return out;
-    }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
-};
+using Client = test::LoopbackClient;
 
 // Round trips that make far more log than the pipe (64 KiB) and the log's
 // queue (256 KiB) hold together: every round trip logs its 200 bytes in and
