@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libjpeg-dev libgif-dev
-          libusb-1.0-0-dev libserialport-dev fonts-wqy-microhei fonts-dejavu-core)
+          libusb-1.0-0-dev libserialport-dev fonts-wqy-microhei fonts-dejavu-core
+          qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

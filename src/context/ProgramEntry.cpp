@@ -2,6 +2,7 @@
 
 #include "context/AppContext.h"
 #include "core/TextFiles.h"
+#include "editions/Editions.h"
 
 namespace zarvo {
 
@@ -29,6 +30,7 @@ void StartGlobals(AppContext& ctx) {
     g.ToolType = ctx.ReadOption("ToolType");
     if (g.ToolType.empty()) g.ToolType = g.DefaultToolType == kToolTypeMobile ? "Mobile" : "Label";
     g.OemCo = ctx.ReadOption("OemCo");
+    ctx.localisation.setUseLanguagePrefixes(EditionUsesLanguagePrefixes(g.ToolType, g.OemCo));
 
     if (ctx.dev.IsMarkerMode()) {
         ctx.dev.setDebugAnswer(ctx.MsgConfirm("Ener DMode?"));

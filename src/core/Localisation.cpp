@@ -1,6 +1,7 @@
 #include "core/Localisation.h"
 
 #include <array>
+#include <utility>
 
 #include "core/TextFiles.h"
 
@@ -65,6 +66,25 @@ std::string LanguagePrefix(const std::string& section) {
 bool IsLanguageFileName(const std::string& fileName) {
     return equalsIgnoreCase(fileName, "UtilityForLabelLanguage.ini") ||
            equalsIgnoreCase(fileName, "UtilityForMobileLanguage.ini");
+}
+
+std::string LocaleNameForLanguageId(const std::string& id) {
+    static constexpr std::array<std::pair<const char*, const char*>, 11> kLocales{{
+        {"2052", "zh_CN"},
+        {"1028", "zh_TW"},
+        {"1041", "ja"},
+        {"1042", "ko"},
+        {"1049", "ru"},
+        {"1046", "pt_BR"},
+        {"1034", "es"},
+        {"7", "de"},
+        {"1040", "it"},
+        {"1036", "fr"},
+        {"1066", "vi"},
+    }};
+    for (const auto& [languageId, locale] : kLocales)
+        if (id == languageId) return locale;
+    return {};
 }
 
 Localisation::Localisation(Settings& settings, LanguageLibrary& library) : settings_(settings), library_(library) {}

@@ -19,6 +19,9 @@ bool IsLibraryLanguage(const std::string& id);
 // The language prefix that one edition puts before keys of a section, or "".
 std::string LanguagePrefix(const std::string& section);
 bool IsLanguageFileName(const std::string& fileName);
+// The locale name of a language identifier for the toolkit's own texts
+// ("2052" → "zh_CN"); "" for English and identifiers without one.
+std::string LocaleNameForLanguageId(const std::string& id);
 
 // The font a language section names.
 struct LanguageFont {

@@ -75,6 +75,10 @@ PlatformEnv PlatformEnv::fromProcess() {
     PlatformEnv env;
     std::string programDir = envOr("ZARVO_PROGRAM_DIR");
     env.programDir = programDir.empty() ? executableDir() : std::filesystem::path(programDir);
+    // The plug-in loader takes absolute paths only, and every other path is
+    // built from this folder: make it absolute once, against the start folder.
+    std::error_code ec;
+    if (auto absolute = std::filesystem::absolute(env.programDir, ec); !ec) env.programDir = absolute;
     std::string local = envOr("LOCALAPPDATA");
     if (local.empty()) local = envOr("XDG_DATA_HOME");
     if (local.empty()) local = envOr("HOME", "/tmp") + "/.local/share";

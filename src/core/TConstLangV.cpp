@@ -17,6 +17,10 @@ bool isWordKey(const std::string& key) {
 void TConstLangV::settleAtEntry(const std::vector<std::string>& args, int systemLanguageId,
                                 const std::string& toolType) {
     languageFileName = toolType == "Mobile" ? "UtilityForMobileLanguage.ini" : "UtilityForLabelLanguage.ini";
+    settle(args, systemLanguageId);
+}
+
+void TConstLangV::settle(const std::vector<std::string>& args, int systemLanguageId) {
     std::string id;
     if (args.size() > 1)
         if (auto fromSwitch = LanguageIdForSwitch(args[1], /*allowKorean=*/false)) id = *fromSwitch;

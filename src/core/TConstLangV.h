@@ -18,6 +18,9 @@ public:
     // ("-CN" to "-ES", not "-KR"), else the normalised system language; when
     // the identifier is not part of the file's List, the file's default.
     void settleAtEntry(const std::vector<std::string>& args, int systemLanguageId, const std::string& toolType);
+    // The same choice against the language file currently named (the main
+    // window names the label file even when the option file says Mobile).
+    void settle(const std::vector<std::string>& args, int systemLanguageId);
     // Takes a new language and reads the words again.
     void setLanguage(const std::string& languageId);
     void reloadWords();

@@ -57,6 +57,12 @@ std::unique_ptr<TOemClass> CreateEdition(const std::string& toolType, const std:
     return edition;
 }
 
+bool EditionUsesLanguagePrefixes(const std::string& toolType, const std::string& oemCo) {
+    for (const auto& row : EditionTable())
+        if (toolType == row.toolType && oemCo == row.code) return row.useLanguagePrefixes;
+    return false;
+}
+
 std::vector<std::string> BuildModelList(const TOemClass& edition, const std::filesystem::path& companyListFile) {
     std::vector<std::string> out;
     if (edition.modelListMode != 1) out = LoadTextLines(companyListFile);

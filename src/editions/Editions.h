@@ -32,6 +32,11 @@ struct EditionOptions {
 std::unique_ptr<TOemClass> CreateEdition(const std::string& toolType, const std::string& oemCo,
                                          const EditionOptions& options);
 
+// Whether the edition of the pair reads its language texts through the
+// language prefixes (known from the option file, before the edition object
+// exists, so the language list is read with them from the start).
+bool EditionUsesLanguagePrefixes(const std::string& toolType, const std::string& oemCo);
+
 // The models offered when adding a printer: the company file's lines unless
 // the mode is 1, then the edition's models when the mode is 1 or 2.
 // Duplicates stay.

@@ -48,7 +48,7 @@ public:
     std::string editionIdentifier;         // 32 hex digits
     std::string editionFolderCode;         // short letters-and-digits code
     std::filesystem::path userDataFolder;  // empty: the default data folder
-    int showLanguageRow = 0;               // 1: tool-language row of the options panel shown
+    int showLanguageRow = 1;               // 1: tool-language row of the options panel shown
     int showLanguageIdRow = 1;             // 1: language-id row shown
     int connectTestButton = 0;             // 2: connection test button of the printer dialog hidden
 

@@ -27,9 +27,9 @@ const std::vector<FunctionButton>& FunctionButtons() {
         {CommandTest, "btnCommandTest", "指令测试", "FormMain_Label_btnCommandTest", nullptr, W},
         {WifiFirmwareDownload, "btnWifiFirewateDownload", "WIFI固件升级", "lblWifiFirewareDownload", nullptr, W},
         {PrinterStatus, "Button4", "打印机状态", "FormMain_Label_btnPrinterStatus", nullptr, W},
-        {ScanTest, "btnScanTest", "扫描测试", nullptr, nullptr, W},
-        {AdvancedSettings, "btnAdvancedSettings", "高级设置", nullptr, nullptr, W},
-        {RfidSet, "btnRfidSet", "RFID设置", nullptr, nullptr, W},
+        {ScanTest, "btnScanTest", "扫描测试", "FormMain_Label_btnScanTest", nullptr, W},
+        {AdvancedSettings, "btnAdvancedSettings", "高级设置", "FormMain_Label_btnAdvancedSettings", nullptr, W},
+        {RfidSet, "btnRfidSet", "RFID设置", "FormMain_Label_btnRfidSet", nullptr, W},
         {Dfu, "btnDFU", "btnDFU", "FormMain_Label_btnDFU", nullptr, B},
         {BatchUpdate, "btnFWAllUpdate", "批量更新", "FormBulkUpdates", nullptr, B},
     };

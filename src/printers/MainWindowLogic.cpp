@@ -48,6 +48,7 @@ void MainWindowLogic::FormCreate() {
 void MainWindowLogic::FormShow() {
     settleFilesAndOptions();
     settleLanguage();
+    reportUnusableLanguageFile();
     if (ctx_.zarvVar) ctx_.zarvVar->ftnVar.Build(ctx_.settings);
     prepareLanguageFile();
     const std::string savedToolLanguage = settleEdition();
@@ -82,10 +83,34 @@ void MainWindowLogic::settleFilesAndOptions() {
     g.ToolType = ctx_.ReadOption("ToolType");
     if (g.ToolType.empty()) g.ToolType = "Label";
     g.OemCo = ctx_.ReadOption("OemCo");
+    ctx_.localisation.setUseLanguagePrefixes(EditionUsesLanguagePrefixes(g.ToolType, g.OemCo));
     ctx_.DebugLog("ToolType:" + g.ToolType);
     ctx_.DebugLog("OemCo:" + g.OemCo);
     g.ModelList.clear();
     g.CbtBitmapPath = g.ProgramDir / "CBT.bmp";
+}
+
+// Without a usable language file every caption stays empty; say which file
+// it is, in English since no text can be read, and go on.
+void MainWindowLogic::reportUnusableLanguageFile() {
+    const AppGlobals& g = ctx_.globals;
+    const std::filesystem::path file = g.FilesDir / g.LanguageFileName;
+    std::string problem;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        problem = "The language file is missing:";
+    } else if (auto ini = ctx_.settings.store().file(file); !ini) {
+        problem = "The language file cannot be read:";
+        // A language the language library serves needs no section of its own.
+    } else if (g.LanguageId.empty() || (!ini->hasSection(g.LanguageId) &&
+                                        !(IsLibraryLanguage(g.LanguageId) && ctx_.languageLibrary.loaded()))) {
+        problem = "The language file is damaged: it has no texts for the language \"" + g.LanguageId + "\":";
+    }
+    if (problem.empty()) return;
+    ctx_.DebugLog(problem + " " + file.string());
+    ctx_.ui.showMessage({"Zarvo Label Utility",
+                         problem + "\n" + file.string() + "\n\nThe program goes on without texts.", MsgIcon::Error,
+                         MsgButtons::Ok, 0, false});
 }
 
 // The language constants' folders and the language library's language and file.
@@ -94,6 +119,10 @@ void MainWindowLogic::prepareLanguageFile() {
     if (ctx_.constLang) {
         ctx_.constLang->programDir = g.ProgramDir;
         ctx_.constLang->filesDir = g.FilesDir;
+        // Settled at entry against the tool type's file, which the label
+        // tool may not ship; settle again against the file the window uses.
+        ctx_.constLang->languageFileName = g.LanguageFileName;
+        ctx_.constLang->settle(ctx_.args, ctx_.env.systemLanguageId);
     }
     ctx_.languageLibrary.SetLanguageID(g.LanguageId);
     std::error_code ec;
@@ -439,6 +468,8 @@ std::string MainWindowLogic::caption() const {
     return edition().MainWindowTitle(ctx_.Text("FormMain_Label_Caption"),
                                      ctx_.ReadIni(g.LanguageFileName, "Global", "_Version"));
 }
+
+const std::string& MainWindowLogic::languageId() const { return ctx_.globals.LanguageId; }
 
 bool MainWindowLogic::switchLanguageByName(const std::string& name) {
     auto choice = FindLanguageByName(languages_, name);

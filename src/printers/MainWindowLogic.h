@@ -72,6 +72,8 @@ public:
 
     // --- texts and language ---------------------------------------------------
     std::string caption() const;
+    // The language the window shows (also for the toolkit's own texts).
+    const std::string& languageId() const;
     const std::vector<LanguageChoice>& languages() const { return languages_; }
     // Switches to the language shown under `name`; false when not in the list.
     bool switchLanguageByName(const std::string& name);
@@ -129,6 +131,7 @@ private:
     // The steps of the first showing, in their order.
     void settleFilesAndOptions();
     void settleLanguage();
+    void reportUnusableLanguageFile();
     void prepareLanguageFile();
     std::string settleEdition();
     void resetProtocolType();

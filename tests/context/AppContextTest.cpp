@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,19 @@ TEST(CodePage, KeyValueTextsGoOutInTheSystemCodePage) {
     EXPECT_EQ(ctx.keyValue.SetVal("bt_name", "打印机"), 0);
     ctx.printerChannel.CloseAndRelease();
     EXPECT_EQ(printer->commandLog(), std::vector<std::string>{"setval bt_name=\xB4\xF2\xD3\xA1\xBB\xFA"s});
+}
+
+// The plug-in loader takes absolute paths only: a relative program folder
+// from the environment is made absolute against the start folder.
+TEST(PlatformEnvironment, RelativeProgramFolderBecomesAbsolute) {
+    const char* old = std::getenv("ZARVO_PROGRAM_DIR");
+    std::string saved = old ? old : "";
+    ::setenv("ZARVO_PROGRAM_DIR", "relative/bin", 1);
+    PlatformEnv env = PlatformEnv::fromProcess();
+    if (old) ::setenv("ZARVO_PROGRAM_DIR", saved.c_str(), 1);
+    else ::unsetenv("ZARVO_PROGRAM_DIR");
+    EXPECT_TRUE(env.programDir.is_absolute()) << env.programDir;
+    EXPECT_EQ(env.programDir, std::filesystem::current_path() / "relative/bin");
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "context/ProgramEntry.h"
+#include "printers/FunctionButtons.h"
 #include "support/AppFixture.h"
 #include "support/StartedMainWindow.h"
 
@@ -118,6 +122,39 @@ TEST(LanguageChoice, KoreanSwitchIsTheMainWindowsOnly) {
     EXPECT_EQ(s.ctx.globals.LanguageId, "1042");
 }
 
+// With the Mobile tool type the entry settles against the mobile language
+// file, which is not shipped; the window's show settles again against the
+// label file, so the common words are there even without a language switch
+// (-KR is not in the panel's list, so no switch happens here).
+TEST(LanguageChoice, LanguageConstantsSettleAgainstTheLabelFileAtShow) {
+    AppFixture f;
+    f.env.env().systemLanguageId = 1033;
+    setLanguageList(f, "2052,1033,1028,1042");
+    f.env.write("files/Option.ini", "[Option]\nToolType=Mobile\n");
+    Started s(f, {"p", "-KR"});
+    EXPECT_EQ(s.ctx.constLang->languageId, "1033");
+    EXPECT_EQ(s.ctx.constLang->word("_OK"), "OK");
+    EXPECT_EQ(s.ctx.constLang->titleError(), "Error");
+}
+
+// The prefix edition adds Korean to the offered languages; the edition is
+// known from the option file, so that holds while the start-up language is chosen.
+TEST(LanguageChoice, PrefixEditionStartsInKorean) {
+    struct Row {
+        int n;
+        std::vector<std::string> args;
+        int systemLanguage;
+    } rows[] = {{1, {"p"}, 1042}, {2, {"p", "-KR"}, 1033}};
+    for (const Row& r : rows) {
+        AppFixture f;
+        f.env.env().systemLanguageId = r.systemLanguage;
+        setLanguageList(f, "2052,1033,1028");
+        f.env.write("files/Option.ini", "[Option]\nOemCo=Label_Meadow\n");
+        Started s(f, r.args);
+        EXPECT_EQ(s.ctx.globals.LanguageId, "1042") << "row " << r.n;
+    }
+}
+
 TEST(LanguageChoice, SavedToolLanguageIsUsedOnlyWhenOffered) {
     for (auto [saved, expected] : {std::pair{"1028", "1028"}, std::pair{"9999", "2052"}}) {
         AppFixture f;
@@ -145,6 +182,55 @@ TEST(LanguageChoice, SwitchingReloadsTextsTitlesAndFont) {
     EXPECT_EQ(s.view.font.name, "DejaVu Sans");
     EXPECT_FALSE(s.logic.switchLanguageByName("Klingon"));
     EXPECT_EQ(s.ctx.globals.LanguageId, "1033");
+}
+
+// Every function button reads its caption from the language file, so none
+// keeps its Chinese form caption in English.
+TEST(LanguageChoice, EveryFunctionButtonHasAnEnglishCaption) {
+    AppFixture f;
+    Started s(f, {"p", "-EN"});
+    ASSERT_EQ(s.ctx.globals.LanguageId, "1033");
+    for (const FunctionButton& b : FunctionButtons()) {
+        auto caption = s.logic.functionCaption(b.name);
+        ASSERT_TRUE(caption.has_value()) << b.name;
+        EXPECT_FALSE(caption->empty()) << b.name;
+        EXPECT_NE(*caption, b.designedCaption) << b.name;
+    }
+}
+
+// A language file that gives no texts is named in an English box, and the
+// start-up goes on.
+TEST(LanguageChoice, UnusableLanguageFileIsReported) {
+    struct Row {
+        int n;
+        const char* words;
+        std::function<void(const std::filesystem::path&)> spoil;
+    } rows[] = {
+        {1, "missing", [](const auto& file) { std::filesystem::remove(file); }},
+        {2, "cannot be read",
+         [](const auto& file) {
+             std::filesystem::remove(file);
+             std::filesystem::create_directory(file);
+         }},
+        {3, "damaged",
+         [](const auto& file) { std::ofstream(file, std::ios::binary) << std::string("\x7f\x01\xff\xfe", 4); }},
+    };
+    for (const Row& r : rows) {
+        AppFixture f;
+        const auto file = f.env.files() / "UtilityForLabelLanguage.ini";
+        r.spoil(file);
+        Started s(f, {"p"});
+        std::vector<std::string> about;
+        for (const auto& box : f.ui.boxes)
+            if (box.text.find(file.string()) != std::string::npos) about.push_back(box.text);
+        ASSERT_EQ(about.size(), 1u) << "row " << r.n;
+        EXPECT_NE(about[0].find(r.words), std::string::npos) << "row " << r.n << ": " << about[0];
+        EXPECT_EQ(f.ui.boxes.front().caption, "Zarvo Label Utility") << "row " << r.n;
+        EXPECT_FALSE(s.logic.entries().empty()) << "row " << r.n << ": the start-up went on";
+    }
+    AppFixture f;
+    Started s(f, {"p"});
+    EXPECT_TRUE(f.ui.boxes.empty()) << "the shipped file is not reported";
 }
 
 TEST(SystemParameters, EditionFolderReplacesTheDefaultFolder) {

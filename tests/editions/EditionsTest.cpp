@@ -129,6 +129,7 @@ TEST(EditionLanguages, OptionsPanelListFollowsTheEdition) {
     EXPECT_EQ(
         plain->LanguageListLines(text),
         (std::vector<std::string>{"2052=<Lang_All_00210181_12>", "1033=<Lang_All_00210181_11>", "1028=繁體中文"}));
+    EXPECT_EQ(plain->showLanguageRow, 1) << "the plain edition offers the language choice";
     auto meadow = CreateEdition("Label", "Label_Meadow", optionsIn(env));
     auto lines = meadow->LanguageListLines(text);
     ASSERT_EQ(lines.size(), 9u);

@@ -259,6 +259,7 @@ void T_frmMain_Label::refreshFunctions() {
 }
 
 void T_frmMain_Label::refreshTexts() {
+    qtTranslations_.setLocale(LocaleNameForLanguageId(logic_.languageId()));
     setWindowTitle(q(logic_.caption()));
     lblPrinterList->setText(q(logic_.text("FormMain_Label_lblPrinterList")));
     lblPrinterList->adjustSize();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/ui/QtTranslations.h"
 #include "printers/MainWindowLogic.h"
 #include "printers/MainWindowView.h"
 #include "printers/PrinterDialogLogic.h"
@@ -90,6 +91,7 @@ private:
     QGroupBox* gpbFunction = nullptr;
     SystemOptionsPanel* sboxSysPara = nullptr;
     std::map<std::string, QPushButton*> functionButtons_;
+    QtTranslations qtTranslations_;
     QPushButton *btnDFU = nullptr, *btnFWAllUpdate = nullptr, *btnQuit = nullptr, *btnMore = nullptr;
     QMenu* PMenuMore = nullptr;
     std::unique_ptr<PrinterDialogLogic> printerDialogLogic_;

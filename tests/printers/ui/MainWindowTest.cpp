@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "core/ui/QtTranslations.h"
 #include "printers/ui/T_frmMain_Label.h"
 #include "support/AppFixture.h"
 #include "support/StartedMainWindow.h"
@@ -119,4 +121,44 @@ TEST(MainWindow, FunctionButtonsFillTheTwoColumnGrid) {
     EXPECT_EQ(quit->y(), panel->geometry().bottom() + 1 + 10);
     EXPECT_EQ(window.width(), 2 * panel->x() + panel->width());
     EXPECT_FALSE(child<QPushButton>(window, "btnMore")->isVisible());
+}
+
+// The language is a choice in the options panel: the shipped edition offers
+// its three languages, and choosing one switches the window's texts and
+// Qt's own texts (the standard buttons of message boxes) with it.
+TEST(MainWindow, ToolLanguageIsChosenInTheOptionsPanel) {
+    AppFixture f;
+    Started s(f);
+    T_frmMain_Label& window = s.window;
+    auto* combo = child<QComboBox>(window, "cmbToolLang");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->isHidden());
+    ASSERT_EQ(combo->count(), 3);
+    const char* ids[] = {"2052", "1033", "1028"};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(combo->itemData(i).toString().toStdString(), ids[i]) << "item " << i;
+    EXPECT_EQ(combo->currentIndex(), 0);
+    const bool chineseQm = std::filesystem::exists(QtTranslations::defaultFolder().toStdString() + "/qtbase_zh_CN.qm");
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    if (chineseQm) EXPECT_EQ(cancel.toStdString(), "取消");
+
+    auto* set = child<QPushButton>(window, "btnSetToolLangOrOther");
+    combo->setCurrentIndex(1);
+    set->click();
+    EXPECT_EQ(window.windowTitle().toStdString(), "Zarvo Label Utility  V1.0.0");
+    EXPECT_EQ(s.ctx.settings.ReadSysPm("SysPm", "ToolLang"), "1033");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Cancel");
+
+    combo->setCurrentIndex(2);
+    set->click();
+    EXPECT_EQ(s.ctx.globals.LanguageId, "1028");
+    if (std::filesystem::exists(QtTranslations::defaultFolder().toStdString() + "/qtbase_zh_TW.qm"))
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "取消");
+}
+
+// A folder without Qt's translations keeps Qt's English texts.
+TEST(QtTranslations, MissingFilesAreNotAnError) {
+    QtTranslations none("/nonexistent-folder");
+    EXPECT_FALSE(none.setLocale("zh_CN"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Cancel");
+    EXPECT_FALSE(none.setLocale(""));
 }
