@@ -139,7 +139,9 @@ TEST(MainWindow, ToolLanguageIsChosenInTheOptionsPanel) {
     EXPECT_EQ(combo->currentIndex(), 0);
     const bool chineseQm = std::filesystem::exists(QtTranslations::defaultFolder().toStdString() + "/qtbase_zh_CN.qm");
     const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
-    if (chineseQm) EXPECT_EQ(cancel.toStdString(), "取消");
+    if (chineseQm) {
+        EXPECT_EQ(cancel.toStdString(), "取消");
+    }
 
     auto* set = child<QPushButton>(window, "btnSetToolLangOrOther");
     combo->setCurrentIndex(1);
@@ -151,8 +153,9 @@ TEST(MainWindow, ToolLanguageIsChosenInTheOptionsPanel) {
     combo->setCurrentIndex(2);
     set->click();
     EXPECT_EQ(s.ctx.globals.LanguageId, "1028");
-    if (std::filesystem::exists(QtTranslations::defaultFolder().toStdString() + "/qtbase_zh_TW.qm"))
+    if (std::filesystem::exists(QtTranslations::defaultFolder().toStdString() + "/qtbase_zh_TW.qm")) {
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "取消");
+    }
 }
 
 // A folder without Qt's translations keeps Qt's English texts.
