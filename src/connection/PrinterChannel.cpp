@@ -1,5 +1,8 @@
 #include "connection/PrinterChannel.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "core/Job.h"
 
 namespace zarvo {
@@ -45,10 +48,14 @@ int PrinterChannel::ChannelCreate(const std::string& model) {
 
 int PrinterChannel::ChannelOpen(const std::string& port) {
     const bool com = IsComPort(port);
+    openedPort_ = port;
+    openedHandle_ = kNullHandle;
     // The serial port stays open between uses.
     if (com && comOpen_) return prt::kOk;
     if (tspl_ == kNullHandle) return prt::kNoHandle;
     if (int refused = exchangeRefused()) return refused;
+    openedLibrary_ = IoLibrary::Tspl;
+    openedHandle_ = tspl_;
     int r = library_->PortOpen(IoLibrary::Tspl, tspl_, port);
     if (r == prt::kAlreadyOpen) {
         ChannelClose();
@@ -103,8 +110,8 @@ int PrinterChannel::ChannelReadFull(std::uint8_t* buffer, std::size_t wanted, st
         if (got > wanted - total) got = wanted - total;
         total += got;
         if (total >= wanted) break;
+        clock_.sleepMs(pauseMs);
         --tries;
-        if (tries > 0) clock_.sleepMs(pauseMs);
     }
     *count = total;
     return r;
@@ -132,13 +139,21 @@ int PrinterChannel::LangDestroy() {
 int PrinterChannel::LangOpen(const std::string& port) {
     IoLibrary lib = languageLibrary();
     int r;
+    if (lib != IoLibrary::Tspl) {
+        openedPort_ = port;
+        openedHandle_ = kNullHandle;
+    }
     if (lib == IoLibrary::Tspl) {
         r = ChannelOpen(port);
     } else if (handleOf(lib) == kNullHandle) {
         r = prt::kNoHandle;
     } else {
         r = exchangeRefused();
-        if (r == prt::kOk) r = library_->PortOpen(lib, handleOf(lib), port);
+        if (r == prt::kOk) {
+            openedLibrary_ = lib;
+            openedHandle_ = handleOf(lib);
+            r = library_->PortOpen(lib, handleOf(lib), port);
+        }
     }
     lastResult = r;
     return r;
@@ -187,7 +202,7 @@ bool PrinterChannel::OpenWithMessage() {
     int r = LangOpen(portSetting);
     lastResult = r;
     if (OpenSucceeded(r)) return true;
-    messages_.MsgError(ResultText(messages_, "_Err_OpenPort", r));
+    messages_.MsgError(OpenFailureText(r));
     return false;
 }
 
@@ -196,7 +211,7 @@ bool PrinterChannel::OpenOnce() {
     int r = LangOpen(portSetting);
     openOnce_ = true;
     if (r == prt::kOk) return true;
-    messages_.MsgError(ResultText(messages_, "_Err_OpenPort", r));
+    messages_.MsgError(OpenFailureText(r));
     return false;
 }
 
@@ -209,6 +224,35 @@ void PrinterChannel::CloseOnce() {
 void PrinterChannel::CloseAndRelease() {
     LangClose();
     LangDestroy();
+}
+
+namespace {
+// The language text key of the reasons an open commonly fails for.
+const char* openReasonKey(int error) {
+    switch (error) {
+    case ECONNREFUSED: return "_Err_OpenReason_Refused";
+    case ETIMEDOUT: return "_Err_OpenReason_NoAnswer";
+    case EHOSTUNREACH:
+    case ENETUNREACH: return "_Err_OpenReason_NoRoute";
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return "_Err_OpenReason_NoDevice";
+    case EACCES:
+    case EPERM: return "_Err_OpenReason_Permission";
+    default: return nullptr;
+    }
+}
+}  // namespace
+
+std::string PrinterChannel::OpenFailureText(int result) const {
+    std::string text = ResultText(messages_, "_Err_OpenPort", result);
+    if (openedPort_.empty()) return text;
+    const int error = library_ ? library_->LastOpenErrno(openedLibrary_, openedHandle_) : 0;
+    if (error == 0) return text;
+    std::string reason;
+    if (const char* key = openReasonKey(error)) reason = messages_.Text(key);
+    if (reason.empty()) reason = std::strerror(error);
+    return text + "\n" + openedPort_ + ": " + reason;
 }
 
 // ---- caller-owned handles -----------------------------------------------------------

@@ -42,6 +42,9 @@ public:
     int lastResult = 0;
     // Byte count of the latest language or version check read.
     std::size_t lastReadCount = 0;
+    // The printer's own language setting as detection read it, upper-cased
+    // ("TSC", "ZPL", "EPL", …); empty when detection did not ask for it.
+    std::string printerLanguageName;
 
     PrinterHandle tsplHandle() const { return tspl_; }
     bool comOpen() const { return comOpen_; }
@@ -91,6 +94,12 @@ public:
     // opened again without a new LangCreate.
     void CloseAndRelease();
 
+    // The message of a failed open: "<_Err_OpenPort>:<n>" and, on a second
+    // line, the port of the latest open and the reason the library gave for
+    // it (connection refused, no answer in time, no route, no such device,
+    // permission denied, or the system's own text), when it knows one.
+    std::string OpenFailureText(int result) const;
+
     // ---- a caller-owned TSPL handle (worker threads) ------------------------
     int HandleCreate(PrinterHandle* handle, const std::string& model);
     int HandleOpen(PrinterHandle handle, const std::string& port);
@@ -115,6 +124,10 @@ private:
     PrinterHandle esc_ = kNullHandle;
     bool comOpen_ = false;
     bool openOnce_ = false;
+    // The latest open that reached a library, for OpenFailureText.
+    IoLibrary openedLibrary_ = IoLibrary::Tspl;
+    PrinterHandle openedHandle_ = kNullHandle;
+    std::string openedPort_;
 };
 
 // True when a port setting names a serial port (contains "COM").

@@ -92,6 +92,11 @@ public:
     // library's connect time-out (TCP) or the device open.
     virtual int PortOpen(IoLibrary lib, PrinterHandle handle, const std::string& portSetting) = 0;
 
+    // The system error number (errno) behind the handle's latest failed
+    // PortOpen: ECONNREFUSED, ETIMEDOUT, EHOSTUNREACH, ENODEV, EACCES, …;
+    // 0 when it opened or no reason is known.
+    virtual int LastOpenErrno(IoLibrary /*lib*/, PrinterHandle /*handle*/) { return 0; }
+
     // Closes the port; 0 also when it was not open. Never blocks long.
     virtual int PortClose(IoLibrary lib, PrinterHandle handle) = 0;
 

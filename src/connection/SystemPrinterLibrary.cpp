@@ -24,6 +24,25 @@ namespace zarvo {
 
 namespace {
 
+// Why the calling thread's latest open failed (an errno value, 0 unknown);
+// the library keeps it with the handle so that the open message can say it.
+thread_local int tOpenErrno = 0;
+
+int failOpen(int result, int error) {
+    tOpenErrno = error;
+    return result;
+}
+
+int usbOpenErrno(int e) {
+    switch (e) {
+    case LIBUSB_ERROR_ACCESS: return EACCES;
+    case LIBUSB_ERROR_NO_DEVICE:
+    case LIBUSB_ERROR_NOT_FOUND: return ENODEV;
+    case LIBUSB_ERROR_BUSY: return EBUSY;
+    default: return EIO;
+    }
+}
+
 // ---- file-descriptor transports ---------------------------------------------
 
 class FdTransport : public Transport {
@@ -89,6 +108,7 @@ bool openWithLibserialport(const std::string& path, int baudRate, int* result, i
     sp_port* p = nullptr;
     if (sp_get_port_by_name(path.c_str(), &p) != SP_OK || !p) return false;
     if (sp_open(p, SP_MODE_READ_WRITE) != SP_OK) {
+        tOpenErrno = sp_last_error_code();
         sp_free_port(p);
         *result = prt::kOpenFailed;
         return true;
@@ -99,6 +119,7 @@ bool openWithLibserialport(const std::string& path, int baudRate, int* result, i
               sp_set_flowcontrol(p, SP_FLOWCONTROL_NONE) == SP_OK && sp_get_port_handle(p, &handle) == SP_OK &&
               handle >= 0 && SetNonBlocking(handle) && ::flock(handle, LOCK_EX | LOCK_NB) == 0;
     if (!ok) {
+        tOpenErrno = errno;
         sp_close(p);
         sp_free_port(p);
         *result = prt::kOpenFailed;
@@ -223,11 +244,12 @@ int ConnectTcp(const std::string& ipv4, std::uint16_t port, int timeoutMs, int* 
     sa.sin_port = htons(port);
     if (inet_pton(AF_INET, ipv4.c_str(), &sa.sin_addr) != 1) return prt::kBadPortSetting;
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return prt::kOpenFailed;
+    if (fd < 0) return failOpen(prt::kOpenFailed, errno);
     int r = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     if (r != 0 && errno != EINPROGRESS && errno != EINTR) {
+        const int e = errno;
         ::close(fd);
-        return prt::kOpenFailed;
+        return failOpen(prt::kOpenFailed, e);
     }
     if (r != 0) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -241,18 +263,20 @@ int ConnectTcp(const std::string& ipv4, std::uint16_t port, int timeoutMs, int* 
             if (n > 0) break;
             if (n == 0) {
                 ::close(fd);
-                return prt::kTimeout;
+                return failOpen(prt::kTimeout, ETIMEDOUT);
             }
             if (errno != EINTR) {
+                const int e = errno;
                 ::close(fd);
-                return prt::kOpenFailed;
+                return failOpen(prt::kOpenFailed, e);
             }
         }
         int err = 0;
         socklen_t len = sizeof err;
         if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
+            if (err == 0) err = errno;
             ::close(fd);
-            return prt::kOpenFailed;
+            return failOpen(prt::kOpenFailed, err);
         }
     }
     int one = 1;
@@ -261,8 +285,9 @@ int ConnectTcp(const std::string& ipv4, std::uint16_t port, int timeoutMs, int* 
     // writes pass MSG_DONTWAIT and wait in the shared loop's poll().
     int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int e = errno;
         ::close(fd);
-        return prt::kOpenFailed;
+        return failOpen(prt::kOpenFailed, e);
     }
     *fdOut = fd;
     return prt::kOk;
@@ -272,11 +297,12 @@ int OpenSerialDevice(const std::string& path, int baudRate, int* fdOut) {
     speed_t speed = speedFor(baudRate);
     if (speed == B0) return prt::kBadPortSetting;
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? prt::kNoDevice : prt::kOpenFailed;
+    if (fd < 0) return failOpen(errno == ENOENT ? prt::kNoDevice : prt::kOpenFailed, errno);
     termios t{};
     if (!::isatty(fd) || ::tcgetattr(fd, &t) != 0) {
+        const int e = errno;
         ::close(fd);
-        return prt::kOpenFailed;
+        return failOpen(prt::kOpenFailed, e);
     }
     ::cfmakeraw(&t);
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
@@ -286,8 +312,9 @@ int OpenSerialDevice(const std::string& path, int baudRate, int* fdOut) {
     t.c_cc[VTIME] = 0;
     if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0 || ::tcsetattr(fd, TCSANOW, &t) != 0 ||
         ::ioctl(fd, TIOCEXCL) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
         ::close(fd);
-        return prt::kOpenFailed;
+        return failOpen(prt::kOpenFailed, e);
     }
     *fdOut = fd;
     return prt::kOk;
@@ -309,7 +336,10 @@ libusb_context* SystemTransportFactory::usb() {
     return usb_;
 }
 
+int SystemTransportFactory::lastOpenErrno() const { return tOpenErrno; }
+
 int SystemTransportFactory::open(const PortSetting& port, std::unique_ptr<Transport>* out) {
+    tOpenErrno = 0;
     switch (port.kind) {
     case PortSetting::Kind::Network: {
         int fd = -1;
@@ -320,7 +350,7 @@ int SystemTransportFactory::open(const PortSetting& port, std::unique_ptr<Transp
     }
     case PortSetting::Kind::Serial: {
         auto device = aliases_ ? aliases_->serialDevice(port.name) : std::nullopt;
-        if (!device) return prt::kNoDevice;
+        if (!device) return failOpen(prt::kNoDevice, ENODEV);
         int fd = -1;
         sp_port* sp = nullptr;
         int r = prt::kOpenFailed;
@@ -332,45 +362,49 @@ int SystemTransportFactory::open(const PortSetting& port, std::unique_ptr<Transp
     }
     case PortSetting::Kind::Parallel: {
         auto device = aliases_ ? aliases_->parallelDevice(port.name) : DefaultParallelDevice(port.name);
-        if (!device) return prt::kNoDevice;
+        if (!device) return failOpen(prt::kNoDevice, ENODEV);
         int fd = ::open(device->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EINVAL))
             fd = ::open(device->c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return errno == ENOENT || errno == ENXIO || errno == ENODEV ? prt::kNoDevice : prt::kOpenFailed;
+        if (fd < 0)
+            return failOpen(errno == ENOENT || errno == ENXIO || errno == ENODEV ? prt::kNoDevice : prt::kOpenFailed,
+                            errno);
         // A mapped path may name anything; printing into a regular file
         // would overwrite it. Checked on the opened file, so a path
         // swapped after a check cannot slip through.
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
             ::close(fd);
-            return prt::kNotADevice;
+            return failOpen(prt::kNotADevice, ENODEV);
         }
         *out = std::make_unique<FdTransport>(fd, false, timings_.writeTimeoutMs);
         return prt::kOk;
     }
     case PortSetting::Kind::Usb: {
         libusb_context* ctx = usb();
-        if (!ctx) return prt::kNoDevice;
+        if (!ctx) return failOpen(prt::kNoDevice, ENODEV);
         libusb_device** list = nullptr;
         ssize_t n = libusb_get_device_list(ctx, &list);
-        if (n < 0) return prt::kNoDevice;
+        if (n < 0) return failOpen(prt::kNoDevice, ENODEV);
         int result = prt::kNoDevice;
+        tOpenErrno = ENODEV;
         for (ssize_t i = 0; i < n; ++i) {
             UsbPrinterInterface itf;
             if (!findPrinterInterface(list[i], &itf)) continue;
             libusb_device_handle* h = nullptr;
-            if (libusb_open(list[i], &h) != 0) {
-                result = prt::kOpenFailed;
+            if (int e = libusb_open(list[i], &h); e != 0) {
+                result = failOpen(prt::kOpenFailed, usbOpenErrno(e));
                 break;
             }
             libusb_set_auto_detach_kernel_driver(h, 1);
-            if (libusb_claim_interface(h, itf.interface) != 0) {
+            if (int e = libusb_claim_interface(h, itf.interface); e != 0) {
                 libusb_close(h);
-                result = prt::kOpenFailed;
+                result = failOpen(prt::kOpenFailed, usbOpenErrno(e));
                 break;
             }
             if (itf.altSetting != 0) libusb_set_interface_alt_setting(h, itf.interface, itf.altSetting);
             *out = std::make_unique<UsbTransport>(h, itf, timings_.writeTimeoutMs);
+            tOpenErrno = 0;
             result = prt::kOk;
             break;
         }

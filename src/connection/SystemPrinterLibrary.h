@@ -35,6 +35,7 @@ public:
     SystemTransportFactory(std::shared_ptr<PortAliases> aliases, LibraryTimings timings);
     ~SystemTransportFactory() override;
     int open(const PortSetting& port, std::unique_ptr<Transport>* out) override;
+    int lastOpenErrno() const override;
     // The shared libusb context, created on first use; null when libusb
     // cannot start (no USB support on the machine).
     libusb_context* usb();

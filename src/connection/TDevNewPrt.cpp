@@ -47,8 +47,9 @@ void TDevNewPrt::CloseConnection() {
 }
 
 void TDevNewPrt::DrainInput() {
-    DropPendingInput(
-        [this](std::uint8_t& byte, std::size_t& count) { return connection_->ReadData(&byte, 1, &count); });
+    DropPendingInput(channel_.clock(), [this](std::uint8_t* buffer, std::size_t size, std::size_t& count) {
+        return connection_->ReadData(buffer, size, &count);
+    });
 }
 
 int TDevNewPrt::SendDo(bool openAndClose, const std::string& name) {

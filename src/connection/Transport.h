@@ -27,6 +27,9 @@ public:
     virtual ~TransportFactory() = default;
     // 0 and a transport, or an error code.
     virtual int open(const PortSetting& port, std::unique_ptr<Transport>* out) = 0;
+    // The system error number behind the calling thread's latest failed
+    // open (0 when none is known).
+    virtual int lastOpenErrno() const { return 0; }
 };
 
 }  // namespace zarvo

@@ -94,10 +94,18 @@ int TransportPrinterLibrary::PortOpen(IoLibrary lib, PrinterHandle handle, const
     if (h->transport) return prt::kAlreadyOpen;
     std::unique_ptr<Transport> t;
     int r = factory_->open(*port, &t);
+    h->lastOpenErrno = r == prt::kOk ? 0 : factory_->lastOpenErrno();
     if (r != prt::kOk) return r;
     if (!t) return prt::kOpenFailed;
     h->transport = std::move(t);
     return prt::kOk;
+}
+
+int TransportPrinterLibrary::LastOpenErrno(IoLibrary lib, PrinterHandle handle) {
+    auto h = find(lib, handle);
+    if (!h) return 0;
+    std::lock_guard io(h->io);
+    return h->lastOpenErrno;
 }
 
 int TransportPrinterLibrary::PortClose(IoLibrary lib, PrinterHandle handle) {

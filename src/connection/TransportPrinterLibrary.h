@@ -49,6 +49,7 @@ public:
     int TSPL_GetSN(PrinterHandle handle, char* buffer, std::size_t size) override;
     int GetVidPid(char* buffer, std::size_t size) override;
     int DevInfo_UsbDevCount() override;
+    int LastOpenErrno(IoLibrary lib, PrinterHandle handle) override;
     int DevInfo_UsbDevInfo_VidPid(int index, std::string* description, std::size_t* length, std::uint8_t* identifier,
                                   std::size_t identifierSize) override;
 
@@ -69,6 +70,7 @@ private:
         std::string model;
         std::mutex io;  // serialises calls on this handle
         std::unique_ptr<Transport> transport;
+        int lastOpenErrno = 0;
     };
     std::shared_ptr<HandleState> find(IoLibrary lib, PrinterHandle handle) const;
     // Reads into buffer until max bytes, a quiet gap, or the terminator.

@@ -7,6 +7,7 @@
 #include "context/AppContext.h"
 #include "printers/FunctionButtons.h"
 #include "printers/MainWindowLogic.h"
+#include "protocol/ChannelTransport.h"
 #include "protocol/KeyValueNames.h"
 #include "protocol/KeyValueProtocol.h"
 #include "protocol/PrinterLanguage.h"
@@ -59,7 +60,7 @@ bool FunctionRunner::PrinterCheck() {
 bool FunctionRunner::OpenPort() {
     int r = ctx_.printerChannel.ChannelOpen(ctx_.globals.CurrentPort);
     if (OpenSucceeded(r)) return true;
-    ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_OpenPort", r));
+    ctx_.MsgError(ctx_.printerChannel.OpenFailureText(r));
     return false;
 }
 
@@ -67,6 +68,9 @@ void FunctionRunner::ClosePort() { ctx_.printerChannel.ChannelClose(); }
 
 void FunctionRunner::ReadProtocolFlavour(KeyValueProtocol& kv) {
     AppGlobals& g = ctx_.globals;
+    // The previous function may have left ESC or CPCL; the drain and the
+    // version query go through the TSPL channel that was just opened.
+    g.ChannelLanguage = kLangTspl;
     g.ProtocolFlavour =
         ChooseProtocolFlavour(kv, g.PrtDefName, {lists::kVersionQueryList, lists::kKeyFlavourList}, g.ProtocolFlavour);
 }
@@ -83,7 +87,9 @@ void FunctionRunner::ReadLanguage(KeyValueProtocol& kv, const std::string& first
     }
     lists.haveTwoProtocol = catalogue("HaveTwoProtocol");
     lists.gds = catalogue("GDS");
-    g.ChannelLanguage = DetectPrinterLanguage(kv, g.PrtBasName, g.ProtocolFlavour, lists).code;
+    const LanguageDetection detected = DetectPrinterLanguage(kv, g.PrtBasName, g.ProtocolFlavour, lists);
+    ctx_.printerChannel.printerLanguageName = detected.printerLanguageName;
+    g.ChannelLanguage = detected.code;
     main_.setProtocolTypeText(ProtocolTypeName(g.ChannelLanguage) + secondMarker);
     if (ctx_.IsDebugMode()) ctx_.MsgInfo("Test:ProtocolType:" + std::to_string(g.ChannelLanguage));
 }
@@ -92,7 +98,7 @@ void FunctionRunner::ConnectionTest() {
     main_.reselectIfNothingSelected();
     int r = ctx_.printerChannel.ChannelOpen(ctx_.globals.CurrentPort);
     if (r == prt::kOk) ctx_.MsgInfo(text("_ConnectOK"));
-    else ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_OpenPort", r));
+    else ctx_.MsgError(ctx_.printerChannel.OpenFailureText(r));
     ClosePort();
 }
 
@@ -102,13 +108,16 @@ void FunctionRunner::DialogConnectionTest(const std::string& port) {
         ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_CreatePrinter", r));
         return;
     }
-    if (int r = channel.ChannelOpen(port); r != 0) ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_OpenPort", r));
+    if (int r = channel.ChannelOpen(port); r != 0) ctx_.MsgError(channel.OpenFailureText(r));
     else ctx_.MsgInfo(text("_ConnectOK"));
     channel.ChannelCloseFor(port);
 }
 
 void FunctionRunner::ReadProtocolType() {
-    OpenPort();
+    if (!OpenPort()) {
+        ClosePort();
+        return;
+    }
     ReadLanguage(protocol(), ",ProtocolType(03_01)", ",ProtocolType(03_02)");
     ClosePort();
 }
@@ -117,8 +126,16 @@ void FunctionRunner::RunCommandButton(const std::string& button) {
     const FunctionButton* command = FindFunctionButton(button);
     if (!command || command->kind != FunctionKind::Command) return;
     if (!PrinterCheck()) return;
-    OpenPort();  // a failure is reported; the sequence still goes on
-    KeyValueProtocol& kv = protocol();
+    // A port that did not open ends the sequence after its message: no
+    // question is asked and nothing is sent.
+    if (!OpenPort()) {
+        ClosePort();
+        return;
+    }
+    // Only the TSPL channel is opened; a printer detected as ESC or CPCL gets
+    // its key/value commands through that open channel too.
+    ChannelTransport openChannel(ctx_.printerChannel, ChannelTransport::Route::OpenTsplChannel);
+    KeyValueProtocol kv(protocol(), openChannel);
     ReadProtocolFlavour(kv);
     ReadLanguage(kv, ",ProtocolType(02_01)", ",ProtocolType(02_02)");
     switch (command->id) {
@@ -245,7 +262,7 @@ void FunctionRunner::factorySetting(KeyValueProtocol& kv) {
             kv.DoCmd(g.FactoryMode ? kv::action::UnlockPara : kv::action::FactoryDefault);
             kv.DoCmd(kv::action::ClrParamZone);
             const char zone = g.FactoryMode ? '\x00' : '\x01';
-            ctx_.printerChannel.LangWrite(std::string_view(&zone, 1));
+            kv.transport().LangWrite(reinterpret_cast<const std::uint8_t*>(&zone), 1);
             if (g.FactoryMode) kv.DoCmd(kv::action::ResetPrinter);
         } else {
             kv.DoCmd(kv::action::FactoryDefault);

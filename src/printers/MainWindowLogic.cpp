@@ -302,6 +302,11 @@ void MainWindowLogic::selectPrinter(int row) {
 
 void MainWindowLogic::applySelection(const PrinterEntry& e) {
     AppGlobals& g = ctx_.globals;
+    // A new printer starts from TSPL and text commands; what the previous
+    // printer was detected as says nothing about this one.
+    g.ChannelLanguage = kLangTspl;
+    g.ProtocolFlavour = 1;
+    ctx_.printerChannel.printerLanguageName.clear();
     // the model the program works with, told to the command library and
     // to the feature object.
     ResolvedModel m = ResolveModel(ctx_, e, typedVidPid_, [this](const std::string& n) { return identifyUsb(n); });

@@ -7,15 +7,25 @@ namespace zarvo {
 // The key/value protocol's view of the process-wide printer connection.
 class ChannelTransport final : public KeyValueTransport {
 public:
-    explicit ChannelTransport(PrinterChannel& channel) : channel_(channel) {}
+    // ByLanguage: the key/value traffic goes through the library that
+    // ChannelLanguage picks. OpenTsplChannel: it goes through the TSPL
+    // channel whatever the language, for sequences that opened only that one
+    // (a port is opened once; the other libraries' handles stay unopened).
+    enum class Route { ByLanguage, OpenTsplChannel };
 
-    int LangWrite(const std::uint8_t* data, std::size_t count) override { return channel_.LangWrite(data, count); }
+    explicit ChannelTransport(PrinterChannel& channel, Route route = Route::ByLanguage)
+        : channel_(channel), route_(route) {}
+
+    int LangWrite(const std::uint8_t* data, std::size_t count) override {
+        return tspl() ? channel_.ChannelWrite(data, count) : channel_.LangWrite(data, count);
+    }
     int LangRead(std::uint8_t* buffer, std::size_t size, std::size_t& count) override {
-        return channel_.LangRead(buffer, size, &count);
+        return tspl() ? channel_.ChannelRead(buffer, size, &count) : channel_.LangRead(buffer, size, &count);
     }
     // The flag byte stays 0: the read collects the whole answer.
     int LangReadEOF(std::uint8_t* buffer, std::size_t max, std::uint8_t terminator, std::size_t& count) override {
-        return channel_.LangReadEOF(buffer, 0, max, 0, terminator, &count);
+        return tspl() ? channel_.ChannelReadEOF(buffer, 0, max, 0, terminator, &count)
+                      : channel_.LangReadEOF(buffer, 0, max, 0, terminator, &count);
     }
     bool OpenWithMessage() override { return channel_.OpenWithMessage(); }
     void CloseAndRelease() override { channel_.CloseAndRelease(); }
@@ -38,7 +48,10 @@ public:
     }
 
 private:
+    bool tspl() const { return route_ == Route::OpenTsplChannel; }
+
     PrinterChannel& channel_;
+    Route route_;
 };
 
 }  // namespace zarvo

@@ -16,6 +16,10 @@ constexpr int kWaitGetVal = 50;
 constexpr int kWaitKeySmall = 50;    // getkey of 1 or 2 bytes
 constexpr int kWaitKeyLarge = 60;    // getkey of 4 or n bytes
 constexpr int kWaitWithReply = 100;  // do or setval followed by a read
+// A reply that has not begun after the fixed wait gets a few short extra
+// looks, so that a slow printer's answer is read by its own request.
+constexpr int kExtraLooks = 4;
+constexpr int kExtraLookMs = 50;
 constexpr std::size_t kGetValBuffer = 512;
 constexpr std::size_t kResendBuffer = 256;
 constexpr std::size_t kSmallBuffer = 128;
@@ -123,7 +127,10 @@ std::string KeyValueProtocol::SetKeyFrame(std::uint16_t key, std::span<const std
 // --- transport -----------------------------------------------------------------
 
 int KeyValueProtocol::write(std::string_view bytes) {
-    if (bytes.empty()) return -1;  // a command that could not be built
+    if (bytes.empty()) {  // a command that could not be built
+        transport_.SetLastResult(-1);
+        return -1;
+    }
     int r = transport_.LangWrite(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     transport_.SetLastResult(r);
     return r;
@@ -145,6 +152,22 @@ int KeyValueProtocol::readEof(std::uint8_t* buffer, std::size_t size, std::size_
     return r;
 }
 
+int KeyValueProtocol::readAnswer(std::uint8_t* buffer, std::size_t size, std::size_t& count) {
+    int r = read(buffer, size, count);
+    for (int look = 0; r == 0 && count == 0 && size > 0 && look < kExtraLooks; ++look) {
+        clock_.sleepMs(kExtraLookMs);
+        r = read(buffer, size, count);
+    }
+    return r;
+}
+
+std::string KeyValueProtocol::readAnswerOnce(std::size_t size) {
+    std::vector<std::uint8_t> buffer(size, 0);
+    std::size_t count = 0;
+    if (readAnswer(buffer.data(), buffer.size(), count) != 0 || count == 0) return {};
+    return std::string(reinterpret_cast<const char*>(buffer.data()), count);
+}
+
 std::string KeyValueProtocol::readOnce(std::size_t size) {
     std::vector<std::uint8_t> buffer(size, 0);
     std::size_t count = 0;
@@ -152,16 +175,21 @@ std::string KeyValueProtocol::readOnce(std::size_t size) {
     return std::string(reinterpret_cast<const char*>(buffer.data()), count);
 }
 
+// A request that expects an answer.
+int KeyValueProtocol::request(std::string_view bytes) {
+    return write(bytes);
+}
+
 // --- text commands ---------------------------------------------------------------
 
 std::string KeyValueProtocol::GetVal(std::string_view name) {
-    if (!name.empty() && write(GetValCommand(name)) != 0) return {};
+    if (!name.empty() && request(GetValCommand(name)) != 0) return {};
     clock_.sleepMs(kWaitGetVal);
-    return ReplyText(readOnce(kGetValBuffer));
+    return ReplyText(readAnswerOnce(kGetValBuffer));
 }
 
 std::string KeyValueProtocol::GetValRetry(std::string_view name) {
-    if (write(GetValCommand(name)) != 0) return {};
+    if (request(GetValCommand(name)) != 0) return {};
     std::string received;
     for (int i = 0; i < 3; ++i) {
         received += readOnce(kGetValBuffer);
@@ -172,7 +200,7 @@ std::string KeyValueProtocol::GetValRetry(std::string_view name) {
 }
 
 std::string KeyValueProtocol::GetValWait(std::string_view name, int ms) {
-    if (!name.empty() && write(GetValCommand(name)) != 0) return {};
+    if (!name.empty() && request(GetValCommand(name)) != 0) return {};
     clock_.sleepMs(ms);
     std::array<std::uint8_t, kGetValBuffer> buffer{};
     std::size_t count = 0;
@@ -182,7 +210,7 @@ std::string KeyValueProtocol::GetValWait(std::string_view name, int ms) {
 
 std::string KeyValueProtocol::GetValResend(std::string_view name) {
     const std::string command = GetValCommand(name);
-    int r = write(command);
+    int r = request(command);
     if (r != 0 && !command.empty() && transport_.OpenWithMessage()) r = write(command);
     if (r != 0) return {};
     std::array<std::uint8_t, kResendBuffer> buffer{};
@@ -192,10 +220,10 @@ std::string KeyValueProtocol::GetValResend(std::string_view name) {
 }
 
 int KeyValueProtocol::GetValRaw(std::string_view name, std::span<std::uint8_t> buffer) {
-    if (write(GetValCommand(name)) != 0) return -1;
+    if (request(GetValCommand(name)) != 0) return -1;
     clock_.sleepMs(kWaitGetVal);
     std::size_t count = 0;
-    if (read(buffer.data(), buffer.size(), count) != 0) return -1;
+    if (readAnswer(buffer.data(), buffer.size(), count) != 0) return -1;
     return static_cast<int>(count);
 }
 
@@ -208,10 +236,10 @@ int KeyValueProtocol::SetValLower(std::string_view name, std::string_view value)
 }
 
 int KeyValueProtocol::SetValRead(std::string_view name, std::string_view value, std::span<std::uint8_t> buffer) {
-    if (write(SetValCommand(name, value)) != 0) return -1;
+    if (request(SetValCommand(name, value)) != 0) return -1;
     clock_.sleepMs(kWaitWithReply);
     std::size_t count = 0;
-    if (read(buffer.data(), buffer.size(), count) != 0) return 0;
+    if (readAnswer(buffer.data(), buffer.size(), count) != 0) return 0;
     return static_cast<int>(count);
 }
 
@@ -226,9 +254,9 @@ int KeyValueProtocol::DoCmdArgs(std::string_view name, std::string_view first, s
 }
 
 std::int64_t KeyValueProtocol::DoCmdRead(std::string_view name) {
-    if (write(DoCommand(name)) != 0) return -1;
+    if (request(DoCommand(name)) != 0) return -1;
     clock_.sleepMs(kWaitWithReply);
-    std::string reply = readOnce(kSmallBuffer);
+    std::string reply = readAnswerOnce(kSmallBuffer);
     if (reply.empty()) return -1;
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < 4 && i < reply.size(); ++i)
@@ -237,9 +265,9 @@ std::int64_t KeyValueProtocol::DoCmdRead(std::string_view name) {
 }
 
 std::string KeyValueProtocol::DoCmdReadText(std::string_view name) {
-    if (write(DoCommand(name)) != 0) return {};
+    if (request(DoCommand(name)) != 0) return {};
     clock_.sleepMs(kWaitWithReply);
-    return ReplyText(readOnce(kSmallBuffer));
+    return ReplyText(readAnswerOnce(kSmallBuffer));
 }
 
 int KeyValueProtocol::DoCmdBlock(std::string_view name, std::span<const std::uint8_t> bytes) {
@@ -257,7 +285,7 @@ int KeyValueProtocol::DoCmdWithOpen(std::string_view name, bool openAndClose) {
 
 std::string KeyValueProtocol::SendLine(std::string_view text) {
     auto bytes = encode(text);
-    if (!bytes || write(*bytes + std::string(kv::kLineEnd)) != 0) return {};
+    if (!bytes || request(*bytes + std::string(kv::kLineEnd)) != 0) return {};
     std::string received;
     bool dataCame = false;
     for (int i = 0; i < 15; ++i) {
@@ -276,7 +304,7 @@ std::string KeyValueProtocol::SendLine(std::string_view text) {
 std::string KeyValueProtocol::SendLineWait(std::string_view text, int ms) {
     if (!text.empty()) {
         auto bytes = encode(text);
-        if (!bytes || write(*bytes + std::string(kv::kLineEnd)) != 0) return {};
+        if (!bytes || request(*bytes + std::string(kv::kLineEnd)) != 0) return {};
     }
     for (int i = 0; i < 4; ++i) {
         clock_.sleepMs(ms);
@@ -288,14 +316,14 @@ std::string KeyValueProtocol::SendLineWait(std::string_view text, int ms) {
 
 // --- key-number frames -------------------------------------------------------------
 
-int KeyValueProtocol::sendKeyGet(std::uint16_t key, std::uint8_t size) { return write(GetKeyFrame(key, size)); }
+int KeyValueProtocol::sendKeyGet(std::uint16_t key, std::uint8_t size) { return request(GetKeyFrame(key, size)); }
 
 int KeyValueProtocol::GetKeyByte(std::uint16_t key, std::uint8_t& value) {
     if (sendKeyGet(key, 1) != 0) return -1;
     clock_.sleepMs(kWaitKeySmall);
     std::uint8_t buffer[1] = {0};
     std::size_t count = 0;
-    if (read(buffer, 1, count) != 0) return -1;
+    if (readAnswer(buffer, 1, count) != 0) return -1;
     if (count > 0) value = buffer[0];
     return static_cast<int>(count);
 }
@@ -305,7 +333,7 @@ int KeyValueProtocol::GetKeyWord(std::uint16_t key, std::uint16_t& value) {
     clock_.sleepMs(kWaitKeySmall);
     std::uint8_t buffer[2] = {0, 0};
     std::size_t count = 0;
-    if (read(buffer, 2, count) != 0) return -1;
+    if (readAnswer(buffer, 2, count) != 0) return -1;
     if (count > 0) value = static_cast<std::uint16_t>(buffer[0] | (buffer[1] << 8));
     return static_cast<int>(count);
 }
@@ -315,7 +343,7 @@ int KeyValueProtocol::GetKeyDWord(std::uint16_t key, std::uint32_t& value) {
     clock_.sleepMs(kWaitKeyLarge);
     std::uint8_t buffer[4] = {0, 0, 0, 0};
     std::size_t count = 0;
-    if (read(buffer, 4, count) != 0) return -1;
+    if (readAnswer(buffer, 4, count) != 0) return -1;
     if (count > 0)
         value = static_cast<std::uint32_t>(buffer[0]) | (static_cast<std::uint32_t>(buffer[1]) << 8) |
                 (static_cast<std::uint32_t>(buffer[2]) << 16) | (static_cast<std::uint32_t>(buffer[3]) << 24);
@@ -328,7 +356,7 @@ int KeyValueProtocol::GetKeyBytes(std::uint16_t key, std::span<std::uint8_t> buf
     if (sendKeyGet(key, n) != 0) return -1;
     clock_.sleepMs(kWaitKeyLarge);
     std::size_t count = 0;
-    if (read(buffer.data(), buffer.size(), count) != 0) return 0;
+    if (readAnswer(buffer.data(), buffer.size(), count) != 0) return 0;
     return count == buffer.size() ? static_cast<int>(count) : 0;
 }
 
@@ -371,7 +399,9 @@ int KeyValueProtocol::SetKeyBytes(std::uint16_t key, std::span<const std::uint8_
 }
 
 void KeyValueProtocol::DrainInput() {
-    DropPendingInput([this](std::uint8_t& byte, std::size_t& count) { return read(&byte, 1, count); });
+    DropPendingInput(clock_, [this](std::uint8_t* buffer, std::size_t size, std::size_t& count) {
+        return read(buffer, size, count);
+    });
 }
 
 }  // namespace zarvo

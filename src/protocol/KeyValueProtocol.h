@@ -39,6 +39,13 @@ public:
     using TextEncoder = std::function<std::string(std::string_view utf8)>;
 
     KeyValueProtocol(KeyValueTransport& transport, Clock& clock, std::uint8_t keyAccessMode = 1);
+    // The same encoder and key access mode as `settings`, over another transport.
+    KeyValueProtocol(const KeyValueProtocol& settings, KeyValueTransport& transport)
+        : transport_(transport),
+          clock_(settings.clock_),
+          keyAccessMode_(settings.keyAccessMode_),
+          boundMode_(settings.boundMode_),
+          encoder_(settings.encoder_) {}
 
     // Byte 15 of every key-number frame: 1 normally, 0 in factory mode.
     void setKeyAccessMode(std::uint8_t mode) { (boundMode_ ? *boundMode_ : keyAccessMode_) = mode; }
@@ -146,6 +153,10 @@ private:
     int readEof(std::uint8_t* buffer, std::size_t size, std::size_t& count);
     // One read of up to `size` bytes; the bytes (empty on error or nothing).
     std::string readOnce(std::size_t size);
+    int request(std::string_view bytes);
+    // One read; while nothing came, a few more 50 ms apart.
+    int readAnswer(std::uint8_t* buffer, std::size_t size, std::size_t& count);
+    std::string readAnswerOnce(std::size_t size);
     int sendKeyGet(std::uint16_t key, std::uint8_t size);
 
     KeyValueTransport& transport_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "connection/PrinterLibrary.h"
 #include "core/AppGlobals.h"
 
 namespace zarvo {
@@ -112,7 +113,15 @@ bool ParameterBlockTransfer::WriteParameterBlock(const ParameterBlock& block, in
         return false;
     }
     clock_.sleepMs(kWaitBetweenHeaderAndBlock);
-    const bool ok = transport_.ChannelWrite(outgoing.data(), outgoing.size()) == 0;
+    bool ok = transport_.ChannelWrite(outgoing.data(), outgoing.size()) == 0;
+    // A network write only hands the bytes to the system; a printer that
+    // dropped the connection part-way shows up on the next read as a reset
+    // or the end of the stream. Whatever else that read brings is ignored.
+    if (ok) {
+        std::uint8_t probe = 0;
+        std::size_t count = 0;
+        if (transport_.ChannelRead(&probe, 1, count) == prt::kDisconnected) ok = false;
+    }
     transport_.ChannelClose();
     return ok;
 }

@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <array>
 
+#include "connection/PendingInput.h"
 #include "core/TextFiles.h"
 #include "protocol/KeyValueNames.h"
 
 namespace zarvo {
+
+namespace {
+constexpr int kLanguageExtraLooks = 4;
+constexpr int kLanguageExtraLookMs = 50;
+}  // namespace
 
 std::string PrinterLanguageDisplayName(int code) {
     switch (code) {
@@ -36,11 +42,21 @@ std::string LanguageSettingName(std::uint8_t value) {
 int QueryPrinterLanguage(KeyValueTransport& transport, Clock& clock) {
     static constexpr std::uint8_t kQuery[3] = {0x1B, 0x1B, 0x08};
     transport.SetLastReadCount(0);
+    // A late answer to an earlier request must not be read as the code.
+    DropPendingInput(clock, [&](std::uint8_t* buffer, std::size_t size, std::size_t& count) {
+        return transport.ChannelRead(buffer, size, count);
+    });
     if (transport.ChannelWrite(kQuery, sizeof kQuery) != 0) return kLangEsc;
     clock.sleepMs(100);
     std::uint8_t answer = 0;
     std::size_t count = 0;
-    const int r = transport.ChannelRead(&answer, 1, count);
+    int r = transport.ChannelRead(&answer, 1, count);
+    // The answer is one byte without an end mark; a printer that is a little
+    // slow gets a few short extra looks before silence counts as ESC.
+    for (int look = 0; r == 0 && count == 0 && look < kLanguageExtraLooks; ++look) {
+        clock.sleepMs(kLanguageExtraLookMs);
+        r = transport.ChannelRead(&answer, 1, count);
+    }
     transport.SetLastReadCount(static_cast<int>(std::min<std::size_t>(count, 1)));
     return (r == 0 && count >= 1) ? static_cast<int>(answer) : static_cast<int>(kLangEsc);
 }

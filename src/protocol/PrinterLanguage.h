@@ -40,9 +40,10 @@ int LanguageFromSettingName(std::string_view upperName);
 // 0 "auto", 1 "zpl", 2 "epl", 3 "dpl", 4 "tspl"; "" for other bytes.
 std::string LanguageSettingName(std::uint8_t value);
 
-// Asks a two-language printer for its language: last read count := 0, writes
-// 1B 1B 08, sleeps 100 ms and reads one byte; that byte is the code, 0 when
-// nothing came.
+// Asks a two-language printer for its language: last read count := 0, drops
+// pending input, writes 1B 1B 08, sleeps 100 ms and reads one byte; while
+// nothing came, up to four more reads 50 ms apart. That byte is the code, 0
+// when nothing came.
 int QueryPrinterLanguage(KeyValueTransport& transport, Clock& clock);
 
 // Which language the printer speaks, with the port already open:

@@ -46,7 +46,9 @@ TEST(ParallelPort, AliasToARegularFileIsRefusedAndTheFileKept) {
         EXPECT_EQ(channel.lastResult, rows[i].result);
         if (rows[i].result != prt::kOk) {
             ASSERT_EQ(ui.boxes.size(), 1u);
-            EXPECT_EQ(ui.boxes[0].text, "_Err_OpenPort:" + std::to_string(rows[i].result));
+            // The number first; the port and the reason on the second line.
+            EXPECT_EQ(ui.boxes[0].text.substr(0, ui.boxes[0].text.find('\n')),
+                      "_Err_OpenPort:" + std::to_string(rows[i].result));
             EXPECT_NE(channel.ChannelWrite("overwritten"), prt::kOk) << "nothing is open to write to";
         } else {
             EXPECT_EQ(channel.ChannelWrite("x"), prt::kOk);

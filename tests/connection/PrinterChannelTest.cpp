@@ -174,9 +174,9 @@ TEST(PrinterChannel, ReadFullGivesUpAfterItsTries) {
     std::size_t count = 99;
     EXPECT_EQ(f.channel.ChannelReadFull(buffer, sizeof buffer, &count, 50, 4), 0);
     EXPECT_EQ(count, 0u);
-    EXPECT_EQ(f.clock.sleptMs(), 150);                                              // no pause after the last try
+    EXPECT_EQ(f.clock.sleptMs(), 200);  // every unfinished try pauses, the last one too
     EXPECT_EQ(f.channel.ChannelReadFull(buffer, sizeof buffer, &count, 50, 0), 0);  // at least one try
-    EXPECT_EQ(f.clock.sleptMs(), 150);
+    EXPECT_EQ(f.clock.sleptMs(), 250);
 }
 
 TEST(PrinterChannel, OpenRoutinesShowOneErrorBoxWithTheNumber) {

@@ -102,7 +102,7 @@ TEST(TcpTransport, RefusedAddressFailsOpenWithinTheConnectTimeOut) {
     EXPECT_FALSE(f.channel.OpenWithMessage());
     EXPECT_EQ(f.channel.lastResult, prt::kOpenFailed);
     ASSERT_EQ(f.ui.boxes.size(), 1u);
-    EXPECT_EQ(f.ui.boxes[0].text, "_Err_OpenPort:3");
+    EXPECT_EQ(f.ui.boxes[0].text, "_Err_OpenPort:3\n" + net(port) + ": _Err_OpenReason_Refused");
 }
 
 TEST(TcpTransport, PrinterClosingMidWriteIsAnError) {

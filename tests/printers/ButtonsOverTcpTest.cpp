@@ -42,9 +42,21 @@ TEST(ButtonsOverTcp, FlavourLanguageAndCommandsReachTheSimulatedPrinters) {
     EXPECT_EQ(ctx.globals.ProtocolFlavour, 2) << "the second printer answers version 2";
     EXPECT_NE(logic.protocolTypeText().find(",ProtocolType(02_02)"), std::string::npos);
 
-    // A printer that is gone: the open error is shown, nothing hangs.
-    f.env.write("files/PrinterList.txt", "Zarvo ZL-420T|NET|NET,127.0.0.1:1||0\r\n");
+    // Ports that do not open: the number, then the port and the reason.
+    f.env.write("files/PrinterList.txt", "Zarvo ZL-420T|NET|NET,127.0.0.1:1||0\r\nZarvo ZL-100|COM|COM9||0\r\n");
     logic.LoadPrinterList();
-    logic.functions().ConnectionTest();
-    EXPECT_EQ(f.ui.boxes.back().icon, MsgIcon::Error);
+    struct Row {
+        int number;
+        int entry;
+        std::string text;
+    } rows[] = {
+        {1, 0, "打开端口失败:3\nNET,127.0.0.1:1: 连接被拒绝"},
+        {2, 1, "打开端口失败:11\nCOM9: 没有该设备"},
+    };
+    for (const Row& r : rows) {
+        logic.selectPrinter(r.entry);
+        logic.functions().ConnectionTest();
+        EXPECT_EQ(f.ui.boxes.back().icon, MsgIcon::Error) << "row " << r.number;
+        EXPECT_EQ(f.ui.boxes.back().text, r.text) << "row " << r.number;
+    }
 }

@@ -130,3 +130,93 @@ TEST(ConnectionTest, OutcomesOfTheMainButtonAndTheDialog) {
     b.main.functions().DialogConnectionTest("NET,127.0.0.1:9");  // nothing attached there
     EXPECT_EQ(f.ui.boxes.back().icon, MsgIcon::Error);
 }
+
+namespace {
+
+// Several printer entries, each on its own port with its own in-memory printer.
+struct Shelf {
+    Shelf(AppFixture& f, std::vector<std::pair<std::string, sim::PrinterProfile>> printers)
+        : window(f, {"p"},
+                 [&](AppContext&) {
+                     std::string list;
+                     for (std::size_t i = 0; i < printers.size(); ++i) {
+                         const std::string port = "NET,127.0.0.1:" + std::to_string(9100 + i);
+                         attached.push_back(
+                             f.printers->attach(port, std::make_shared<sim::SimulatedPrinter>(printers[i].second)));
+                         list += printers[i].first + "|NET|" + port + "||\r\n";
+                     }
+                     f.env.write("files/PrinterList.txt", list);
+                 }),
+          ctx(window.ctx),
+          main(window.logic) {}
+    std::string received(std::size_t i) { return attached[i]->traffic().received(); }
+    std::vector<std::shared_ptr<sim::SimulatedPrinter>> attached;
+    test::StartedMainWindow window;
+    AppContext& ctx;
+    MainWindowLogic& main;
+};
+
+sim::PrinterProfile withSetting(sim::PrinterProfile p, const std::string& name, const std::string& value) {
+    p.settings[name] = value;
+    return p;
+}
+
+}  // namespace
+
+TEST(CommandButtonsState, NothingOfThePreviousFunctionOrPrinterCarriesOver) {
+    AppFixture f;
+    // 0: a two-language printer set to CPCL that reports version 2;
+    // 1: a printer of the key-number flavour; 2: a model in no version list.
+    Shelf s(f, {{"Zarvo ZL-430Z", withSetting(sim::PrinterProfile::TwoLanguage(3), "version", "2.1")},
+                {"Zarvo ZL-425K", sim::PrinterProfile::Flavour2()},
+                {"Zarvo ZL-100", sim::PrinterProfile::TsplFlavour1()}});
+    s.main.selectPrinter(0);
+    for (int run = 1; run <= 2; ++run) {
+        s.main.functions().RunCommandButton("btnModelTest");
+        EXPECT_EQ(s.ctx.globals.ProtocolFlavour, 2) << "run " << run << ": the version query reached the printer";
+    }
+    s.main.selectPrinter(1);
+    EXPECT_EQ(s.ctx.globals.ChannelLanguage, 1) << "selection starts from TSPL";
+    ASSERT_TRUE(s.ctx.zarvVar);
+    EXPECT_EQ(s.ctx.zarvVar->devNewPrt.connection().language, 1) << "the connection object is the TSPL one";
+
+    s.main.functions().RunCommandButton("btnModelTest");
+    EXPECT_EQ(s.ctx.globals.ProtocolFlavour, 2);
+    s.main.selectPrinter(2);
+    EXPECT_EQ(s.ctx.globals.ProtocolFlavour, 1) << "selection starts from text commands";
+    s.main.functions().RunCommandButton("btnStartLearn");
+    EXPECT_EQ(s.received(2), "ZZZLEARN\r\n") << "label learning of a text-command printer";
+}
+
+TEST(CommandButtonsState, GdsDetectionKeepsThePrinterLanguageName) {
+    AppFixture f;
+    Shelf s(f, {{"Zarvo ZL-430Z", withSetting(sim::PrinterProfile::TsplFlavour1(), "ppl", "tsc")},
+                {"Zarvo ZL-100", sim::PrinterProfile::TsplFlavour1()}});
+    s.main.selectPrinter(0);
+    s.main.functions().RunCommandButton("btnModelTest");
+    EXPECT_EQ(s.ctx.printerChannel.printerLanguageName, "TSC");
+    EXPECT_EQ(s.ctx.globals.ChannelLanguage, 1);
+    s.main.selectPrinter(1);
+    s.main.functions().RunCommandButton("btnModelTest");
+    EXPECT_EQ(s.ctx.printerChannel.printerLanguageName, "") << "a model that is not asked keeps no old name";
+}
+
+TEST(CommandButtons, PortThatDidNotOpenEndsTheSequenceAfterItsMessage) {
+    for (const char* button : {"btnFactorySetting", "btnNoPaperLightLearn", "btnContinueLenrn", "btnModelTest"}) {
+        AppFixture f;
+        Bench b(f, "Zarvo ZL-620P");
+        f.printers->failOpen(kPort, 2);
+        const std::size_t before = f.ui.boxes.size();
+        b.main.functions().RunCommandButton(button);
+        ASSERT_EQ(f.ui.boxes.size(), before + 1) << button << ": only the open error, no question";
+        EXPECT_EQ(f.ui.boxes.back().icon, MsgIcon::Error) << button;
+        EXPECT_EQ(b.received(), "") << button;
+    }
+    AppFixture f;
+    Bench b(f, "Zarvo ZL-100");
+    f.printers->failOpen(kPort, 2);
+    const std::size_t before = f.ui.boxes.size();
+    b.main.functions().ReadProtocolType();
+    EXPECT_EQ(f.ui.boxes.size(), before + 1);
+    EXPECT_EQ(b.received(), "");
+}

@@ -144,6 +144,19 @@ TEST(EndToEndFaults, WrongBlockAndSilentPrinterOverTcp) {
     silent.channel.CloseAndRelease();
 }
 
+TEST(EndToEndFaults, BlockWriteIntoAConnectionThePrinterDroppedFails) {
+    test::SimProcess sim(
+        {"--printer", "127.0.0.1:0,profile=block-only,drop=10", "--printer", "127.0.0.1:0,profile=block-only"});
+    ASSERT_TRUE(sim.ready());
+    ParameterBlock block{};
+    TcpStack kept(sim.tcpPort(1));
+    ASSERT_EQ(ParameterBlockTransfer(kept.transport, kept.clock).Read(block, kLangTspl), BlockReadStatus::Ok);
+    block[34] = 12;
+    EXPECT_TRUE(ParameterBlockTransfer(kept.transport, kept.clock).WriteParameterBlock(block, kLangTspl));
+    TcpStack dropped(sim.tcpPort(0));
+    EXPECT_FALSE(ParameterBlockTransfer(dropped.transport, dropped.clock).WriteParameterBlock(block, kLangTspl));
+}
+
 // The same stack in process: a printer of a chosen profile behind a port
 // setting, and its journal of what it received.
 TEST(InProcessStack, GdsFactoryResetInFactoryModeReachesThePrinterInOrder) {

@@ -52,7 +52,7 @@ TEST(KeyValueProtocolTraffic, EveryOperationSendsExactBytes) {
     auto n = [](auto v) { return std::to_string(v); };
     const std::vector<TrafficRow> rows = {
         {1, "GetVal", [](R& k) { return k.GetVal("density"); }, P + "getval \"density\"\r\n", "8", 50},
-        {2, "GetVal empty name sends nothing", [](R& k) { return k.GetVal(""); }, "", "", 50},
+        {2, "GetVal empty name sends nothing", [](R& k) { return k.GetVal(""); }, "", "", 50 + 200},
         {3, "GetValRetry", [](R& k) { return k.GetValRetry("version"); }, P + "getval \"version\"\r\n", "2.1.0", 0},
         {4, "GetValWait", [](R& k) { return k.GetValWait("printer_version", 200); },
          P + "getval \"printer_version\"\r\n", "2.1.0", 200},
@@ -73,7 +73,7 @@ TEST(KeyValueProtocolTraffic, EveryOperationSendsExactBytes) {
              std::array<std::uint8_t, 16> b{};
              return n(k.SetValRead("density", "9", b));
          },
-         P + "setval \"density\" \"9\"\r\n", "0", 100},
+         P + "setval \"density\" \"9\"\r\n", "0", 100 + 200},
         {10, "DoCmd", [n](R& k) { return n(k.DoCmd(kv::action::ResetPrinter)); }, P + "do \"reset_printer\"\r\n", "0",
          0},
         {11, "DoCmdArg", [n](R& k) { return n(k.DoCmdArg("download", "LOGO.BMP")); },
@@ -83,7 +83,7 @@ TEST(KeyValueProtocolTraffic, EveryOperationSendsExactBytes) {
         {13, "DoCmdRead little-endian", [n](R& k) { return n(k.DoCmdRead(kv::value::GetCounterHeat)); },
          P + "do \"get_counter heat\"\r\n", "123456", 100},
         {14, "DoCmdRead silent", [n](R& k) { return n(k.DoCmdRead("print_test_page")); },
-         P + "do \"print_test_page\"\r\n", "-1", 100},
+         P + "do \"print_test_page\"\r\n", "-1", 100 + 200},
         {15, "DoCmdBlock",
          [n](R& k) {
              const std::uint8_t data[1] = {0x02};
@@ -335,7 +335,7 @@ TEST(KeyValueProtocolReplies, DrainReadsUntilNothingAndIsBounded) {
     Fixture f;
     f.printer.queueReply("abc");
     f.kv.DrainInput();
-    EXPECT_EQ(f.transport.reads, 4);
+    EXPECT_EQ(f.transport.reads, 2) << "one block read, one that brings nothing";
     EXPECT_FALSE(f.printer.replyPending());
 
     f.printer.queueReply(std::string(KeyValueProtocol::kDrainLimit + 10, 'z'));
@@ -439,6 +439,10 @@ TEST(KeyValueProtocolFailures, TextsThatWouldBreakTheQuotingAreNotSent) {
     EXPECT_EQ(f.kv.GetVal("a\"b"), "");
     EXPECT_EQ(f.kv.SetValCommand("a", "\""), "");
     EXPECT_EQ(f.transport.writes, 0);
+    // A message built from the last result names this refusal, not an older code.
+    f.transport.lastResult = 1234;
+    EXPECT_EQ(f.kv.DoCmdArg("download", "a\rb"), -1);
+    EXPECT_EQ(f.transport.lastResult, -1);
     EXPECT_EQ(f.printer.received(), "");
 }
 

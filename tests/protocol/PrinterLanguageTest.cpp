@@ -15,7 +15,8 @@ using namespace std::string_literals;
 using test::SimTransport;
 
 struct Fixture {
-    explicit Fixture(sim::PrinterProfile profile) : printer(std::move(profile)) {}
+    explicit Fixture(sim::PrinterProfile profile, bool timed = false)
+        : printer(std::move(profile), timed ? &clock : nullptr) {}
     ManualClock clock;
     sim::SimulatedPrinter printer;
     SimTransport transport{printer, clock};
@@ -73,10 +74,16 @@ TEST(PrinterLanguageDetection, TwoLanguagePrinterAnswersTheQuery) {
     EXPECT_EQ(DetectPrinterLanguage(silent.kv, "DUO", 1, kLists).code, kLangEsc);
     EXPECT_EQ(silent.transport.lastReadCount, 0);
 
+    // A little slow, and with a stale byte waiting from an earlier request.
+    Fixture slow(sim::PrinterProfile::TwoLanguage(3), true);
+    slow.printer.queueReply("\x00"s);
+    slow.printer.faults().replyDelayMs = 150;
+    EXPECT_EQ(DetectPrinterLanguage(slow.kv, "DUO", 1, kLists).code, kLangCpcl);
+
     Fixture failing(sim::PrinterProfile::TwoLanguage(3));
     failing.transport.failWrite = 1;
     EXPECT_EQ(DetectPrinterLanguage(failing.kv, "DUO", 1, kLists).code, kLangEsc);
-    EXPECT_EQ(failing.transport.reads, 0);
+    EXPECT_EQ(failing.transport.reads, 1) << "only the drain before the query";
 }
 
 TEST(PrinterLanguageDetection, GdsModelsByTheirLanguageSetting) {

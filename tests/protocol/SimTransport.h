@@ -22,6 +22,7 @@ public:
     int writeError = 9;
     int readError = 0;  // non-zero: every read fails with it
     int openResult = 0;
+    int msPerRead = 0;  // time every read takes (a transport that waits for data)
     bool openWithMessage = true;
     std::string port = "USB";
     std::vector<std::string> calls;  // opens, closes and end-of-data reads, in order
@@ -83,6 +84,7 @@ private:
     int doRead(std::uint8_t* buffer, std::size_t size, std::size_t& count) {
         ++reads;
         count = 0;
+        if (msPerRead > 0) clock_.sleepMs(msPerRead);
         if (readError != 0) return readError;
         const std::string piece = printer_.takeReply(size);
         std::copy(piece.begin(), piece.end(), buffer);
