@@ -18,6 +18,10 @@ std::optional<PrinterEntry> PrinterEntry::parse(std::string_view line) {
     e.portParameter = f[2];
     if (f.size() > 3) e.notes = f[3];
     if (f.size() > 4) e.toolVersionKey = f[4];
+    // A stray CR or NUL inside a stored line makes it a damaged line: it is
+    // kept in the file but not shown, since the entry could never be saved
+    // again as it stands.
+    if (e.fieldBreakingTheLine()) return std::nullopt;
     return e;
 }
 

@@ -14,8 +14,8 @@ struct PrinterEntry {
     std::string toolVersionKey;
 
     // nullopt for a line that is not a printer: fewer than three fields, a
-    // blank name, or a port type other than USB, COM, LPT and NET (ignoring
-    // case). Fields after the fifth are ignored.
+    // blank name, a port type other than USB, COM, LPT and NET (ignoring
+    // case), or a field holding a CR or NUL. Fields after the fifth are ignored.
     static std::optional<PrinterEntry> parse(std::string_view line);
     std::string line() const;
     // The first field holding a character that would break its line: the
