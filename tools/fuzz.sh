@@ -31,6 +31,9 @@ fi
 
 build="${ZARVO_FUZZ_BUILD_DIR:-build-fuzz}"
 seconds="${ZARVO_FUZZ_SECONDS:-15}"
+# ZARVO_FUZZ_RUNS=N runs each target for N inputs from a fixed seed instead:
+# the same inputs on every machine, so a CI result can be repeated here.
+runs="${ZARVO_FUZZ_RUNS:-}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DZARVO_FUZZ=ON -DZARVO_BUILD_TESTS=OFF -DZARVO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target zarvo_fuzz -j"$(nproc)"
@@ -46,8 +49,14 @@ for name in "${targets[@]}"; do
   mkdir -p "$corpus"
   # Each target states the longest input it takes.
   max_len="$(sed -n 's/.*kMaxInput = \([0-9][0-9]*\);.*/\1/p' "fuzz/$name.cpp" | head -n1)"
-  options=(-max_total_time="$seconds" -max_len="${max_len:-4096}" -timeout=10 -rss_limit_mb=2048
-           -artifact_prefix="$build/findings/$name-" -print_final_stats=1)
+  if [ -n "$runs" ]; then
+    rm -rf "$corpus" && mkdir -p "$corpus"
+    options=(-runs="$runs" -seed=1)
+  else
+    options=(-max_total_time="$seconds")
+  fi
+  options+=(-max_len="${max_len:-4096}" -timeout=10 -rss_limit_mb=2048
+            -artifact_prefix="$build/findings/$name-" -print_final_stats=1)
   [ -f "fuzz/dict/$name.dict" ] && options+=(-dict="fuzz/dict/$name.dict")
   log="$build/findings/$name.log"
   # New inputs go to the build's corpus; the seeds in fuzz/corpus stay as they are.
