@@ -3,16 +3,9 @@
 #include <stdexcept>
 
 #include "core/Job.h"
+#include "support/JobEndingPrinter.h"
 
 using namespace zarvo;
-
-namespace zarvo {
-void PrintTo(const JobEnding& e, std::ostream* os) {
-    static const char* const names[] = {"Finished", "Cancelled", "Failed"};
-    *os << names[static_cast<int>(e.outcome)];
-    if (e.outcome == JobOutcome::Failed) *os << "(" << e.messageKey << ", " << e.code << ")";
-}
-}  // namespace zarvo
 
 namespace {
 

@@ -12,16 +12,9 @@
 #include "core/Clock.h"
 #include "core/ui/JobRunner.h"
 #include "core/ui/QtUiPort.h"
+#include "support/JobEndingPrinter.h"
 
 using namespace zarvo;
-
-namespace zarvo {
-void PrintTo(const JobEnding& e, std::ostream* os) {
-    static const char* const names[] = {"Finished", "Cancelled", "Failed"};
-    *os << names[static_cast<int>(e.outcome)];
-    if (e.outcome == JobOutcome::Failed) *os << "(" << e.messageKey << ", " << e.code << ")";
-}
-}  // namespace zarvo
 
 namespace {
 
