@@ -188,6 +188,25 @@ TEST(CommandButtonsState, NothingOfThePreviousFunctionOrPrinterCarriesOver) {
     EXPECT_EQ(s.received(2), "ZZZLEARN\r\n") << "label learning of a text-command printer";
 }
 
+TEST(CommandButtonsState, KeyValueCommandsReachAPrinterDetectedAsAnotherLanguage) {
+    // Only the TSPL channel is open; a printer that says it speaks CPCL or ESC
+    // still gets its key/value commands through it.
+    for (int language : {3, 0}) {
+        AppFixture f;
+        // A text-command model that is asked for its language by 1B 1B 08.
+        std::string types = f.env.read("files/PrinterTypeList_Label.ini");
+        const std::string key = "HaveTwoProtocol=,";
+        types.insert(types.find(key) + key.size(), "Zarvo ZL-100,");
+        f.env.write("files/PrinterTypeList_Label.ini", types);
+        Shelf s(f, {{"Zarvo ZL-100", sim::PrinterProfile::TwoLanguage(language)}});
+        s.main.selectPrinter(0);
+        s.main.functions().RunCommandButton("btnFrontLearn");
+        EXPECT_EQ(s.ctx.globals.ChannelLanguage, language);
+        EXPECT_NE(s.received(0).find("getval \"front_ad\""), std::string::npos)
+            << "language " << language << ": " << testing::PrintToString(s.received(0));
+    }
+}
+
 TEST(CommandButtonsState, GdsDetectionKeepsThePrinterLanguageName) {
     AppFixture f;
     Shelf s(f, {{"Zarvo ZL-430Z", withSetting(sim::PrinterProfile::TsplFlavour1(), "ppl", "tsc")},
