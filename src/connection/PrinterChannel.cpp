@@ -245,14 +245,19 @@ const char* openReasonKey(int error) {
 }  // namespace
 
 std::string PrinterChannel::OpenFailureText(int result) const {
+    return OpenFailureText(result, openedPort_, openedLibrary_, openedHandle_);
+}
+
+std::string PrinterChannel::OpenFailureText(int result, const std::string& port, IoLibrary lib,
+                                            PrinterHandle handle) const {
     std::string text = ResultText(messages_, "_Err_OpenPort", result);
-    if (openedPort_.empty()) return text;
-    const int error = library_ ? library_->LastOpenErrno(openedLibrary_, openedHandle_) : 0;
+    if (port.empty()) return text;
+    const int error = library_ ? library_->LastOpenErrno(lib, handle) : 0;
     if (error == 0) return text;
     std::string reason;
     if (const char* key = openReasonKey(error)) reason = messages_.Text(key);
     if (reason.empty()) reason = std::strerror(error);
-    return text + "\n" + openedPort_ + ": " + reason;
+    return text + "\n" + port + ": " + reason;
 }
 
 // ---- caller-owned handles -----------------------------------------------------------

@@ -99,6 +99,9 @@ public:
     // it (connection refused, no answer in time, no route, no such device,
     // permission denied, or the system's own text), when it knows one.
     std::string OpenFailureText(int result) const;
+    // The same for an open made through `handle` of library `lib` on `port`
+    // (the connection objects open their own handles).
+    std::string OpenFailureText(int result, const std::string& port, IoLibrary lib, PrinterHandle handle) const;
 
     // ---- a caller-owned TSPL handle (worker threads) ------------------------
     int HandleCreate(PrinterHandle* handle, const std::string& model);

@@ -57,6 +57,14 @@ int TDevLibraryPrt::PortOpen(const std::string& portSetting) {
     return lib ? lib->PortOpen(lib_, handle, portSetting) : prt::kNoLibrary;
 }
 
+std::string TDevBasePrt::OpenFailureText(int result, const std::string&) const {
+    return ResultText(channel_.messages(), "_Err_OpenPort", result);
+}
+
+std::string TDevLibraryPrt::OpenFailureText(int result, const std::string& portSetting) const {
+    return channel_.OpenFailureText(result, portSetting, lib_, handle);
+}
+
 int TDevLibraryPrt::WriteData(const std::uint8_t* bytes, std::size_t count) {
     auto* lib = library();
     return lib ? lib->WriteData(lib_, handle, bytes, count) : prt::kNoLibrary;

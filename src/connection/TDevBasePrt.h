@@ -44,6 +44,8 @@ public:
     // The I/O calls; the base class has no library and gives prt::kNoHandle.
     virtual int PortClose() { return prt::kNoHandle; }
     virtual int PortOpen(const std::string& /*portSetting*/) { return prt::kNoHandle; }
+    // The message of a failed PortOpen, with the reason the transport knows.
+    virtual std::string OpenFailureText(int result, const std::string& portSetting) const;
     virtual int WriteData(const std::uint8_t* /*bytes*/, std::size_t /*count*/) { return prt::kNoHandle; }
     virtual int ReadData(std::uint8_t* /*buffer*/, std::size_t /*size*/, std::size_t* count) {
         if (count) *count = 0;
@@ -65,6 +67,7 @@ public:
     TDevLibraryPrt(PrinterChannel& channel, int language, IoLibrary lib) : TDevBasePrt(channel, language), lib_(lib) {}
     int PortClose() override;
     int PortOpen(const std::string& portSetting) override;
+    std::string OpenFailureText(int result, const std::string& portSetting) const override;
     int WriteData(const std::uint8_t* bytes, std::size_t count) override;
     int ReadData(std::uint8_t* buffer, std::size_t size, std::size_t* count) override;
     int ReadDataEOF(std::uint8_t* buffer, int reserved, std::size_t max, std::uint8_t flag, std::uint8_t terminator,

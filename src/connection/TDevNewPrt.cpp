@@ -31,7 +31,7 @@ bool TDevNewPrt::OpenConnection(bool showBox, std::string* message) {
     int r = connection_->PortOpen(portSetting);
     lastResult = r;
     if (r != prt::kOk) {
-        std::string text = ResultText(channel_.messages(), "_Err_OpenPort", r);
+        const std::string text = connection_->OpenFailureText(r, portSetting);
         if (message) *message = text;
         if (showBox) channel_.messages().MsgError(text);
         return false;

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "connection/PortDiscovery.h"
 #include "connection/PrinterChannel.h"
 #include "connection/SystemPrinterLibrary.h"
+#include "connection/TDevNewPrt.h"
 #include "support/DeviceTimings.h"
 #include "support/RecordingUiPort.h"
 #include "support/SimProcess.h"
@@ -84,25 +86,93 @@ TEST(TcpTransport, RoundTripsWithSimulatedPrintersOnSeveralLoopbackAddresses) {
     EXPECT_EQ(f.channel.HandleDestroy(worker), 0);
 }
 
-TEST(TcpTransport, RefusedAddressFailsOpenWithinTheConnectTimeOut) {
-    // A port that was just free on 127.0.0.1: bind, learn the number, close.
+// A port on 127.0.0.1 that was just free: bind, learn the number, close.
+int freeLoopbackPort() {
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    ::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     socklen_t len = sizeof sa;
     ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    int port = ntohs(sa.sin_port);
     ::close(s);
+    return ntohs(sa.sin_port);
+}
 
-    SystemFixture f;
-    f.channel.ChannelCreate("Kittiwake");
-    f.channel.portSetting = net(port);
-    EXPECT_FALSE(f.channel.OpenWithMessage());
-    EXPECT_EQ(f.channel.lastResult, prt::kOpenFailed);
-    ASSERT_EQ(f.ui.boxes.size(), 1u);
-    EXPECT_EQ(f.ui.boxes[0].text, "_Err_OpenPort:3\n" + net(port) + ": _Err_OpenReason_Refused");
+// A listener that never accepts, with its queue filled: further connection
+// requests get no answer at all, as from a printer that is switched off.
+struct SilentListener {
+    int listener = -1;
+    std::vector<int> queued;
+    int port = 0;
+    SilentListener() {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        ::listen(listener, 0);
+        socklen_t len = sizeof sa;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len);
+        port = ntohs(sa.sin_port);
+        for (int i = 0; i < 16; ++i) {
+            int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            queued.push_back(c);
+            ::connect(c, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+            pollfd p{c, POLLOUT, 0};
+            if (::poll(&p, 1, 200) == 0) break;  // this one was not answered: the queue is full
+        }
+    }
+    ~SilentListener() {
+        for (int c : queued) ::close(c);
+        ::close(listener);
+    }
+};
+
+TEST(TcpTransport, OpenFailuresSayThePortAndTheReason) {
+    SilentListener silent;
+    const std::string noAccess = ::testing::TempDir() + "zarvo-no-access-port";
+    {
+        int fd = ::open(noAccess.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ::close(fd);
+        ::chmod(noAccess.c_str(), 0);
+    }
+    struct Case {
+        int n;
+        std::string port;
+        int result;
+        std::string reasonKey;
+    };
+    const Case cases[] = {
+        {0, net(freeLoopbackPort()), prt::kOpenFailed, "_Err_OpenReason_Refused"},
+        {1, net(silent.port), prt::kTimeout, "_Err_OpenReason_NoAnswer"},
+        {2, "COM8,BAUDRATE_9600", prt::kNoDevice, "_Err_OpenReason_NoDevice"},
+        {3, "COM9,BAUDRATE_9600", prt::kOpenFailed, "_Err_OpenReason_Permission"},
+    };
+    for (const Case& c : cases) {
+        if (c.n == 3 && ::geteuid() == 0) continue;  // permissions do not stop root
+        SCOPED_TRACE(c.n);
+        SystemFixture f;
+        f.aliases->serial["COM8"] = "/nonexistent/ttyS8";
+        f.aliases->serial["COM9"] = noAccess;
+        f.channel.ChannelCreate("Kittiwake");
+        const std::string expected = "_Err_OpenPort:" + std::to_string(c.result) + "\n" + c.port + ": " + c.reasonKey;
+
+        f.channel.portSetting = c.port;
+        EXPECT_FALSE(f.channel.OpenWithMessage());
+        EXPECT_EQ(f.channel.lastResult, c.result);
+        ASSERT_EQ(f.ui.boxes.size(), 1u);
+        EXPECT_EQ(f.ui.boxes[0].text, expected) << "the function's own open";
+
+        // The connection object opens its own handle and says the same.
+        TDevNewPrt holder(f.channel);
+        holder.connection().SetHandle(f.channel.tsplHandle());
+        holder.portSetting = c.port;
+        std::string message;
+        EXPECT_FALSE(holder.OpenConnection(false, &message));
+        EXPECT_EQ(message, expected) << "the connection object's open";
+    }
+    ::unlink(noAccess.c_str());
 }
 
 TEST(TcpTransport, PrinterClosingMidWriteIsAnError) {
