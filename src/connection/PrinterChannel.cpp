@@ -177,6 +177,17 @@ int PrinterChannel::LangWrite(std::string_view bytes) {
     return LangWrite(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
+int PrinterChannel::ChannelDiscardReceived() {
+    if (int refused = exchangeRefused()) return refused;
+    return library_->DiscardReceived(IoLibrary::Tspl, tspl_);
+}
+
+int PrinterChannel::LangDiscardReceived() {
+    IoLibrary lib = languageLibrary();
+    if (int refused = exchangeRefused()) return refused;
+    return library_->DiscardReceived(lib, handleOf(lib));
+}
+
 int PrinterChannel::LangRead(std::uint8_t* buffer, std::size_t size, std::size_t* count) {
     if (count) *count = 0;
     IoLibrary lib = languageLibrary();

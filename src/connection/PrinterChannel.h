@@ -79,6 +79,10 @@ public:
     int LangWrite(const std::uint8_t* bytes, std::size_t count);
     int LangWrite(std::string_view bytes);
     int LangRead(std::uint8_t* buffer, std::size_t size, std::size_t* count);
+    // Drop what the port has already received, without waiting; the TSPL
+    // channel's or the language library's port.
+    int ChannelDiscardReceived();
+    int LangDiscardReceived();
     int LangReadEOF(std::uint8_t* buffer, int reserved, std::size_t max, std::uint8_t flag, std::uint8_t terminator,
                     std::size_t* count);
 

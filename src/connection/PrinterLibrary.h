@@ -115,6 +115,12 @@ public:
     virtual int ReadData(IoLibrary lib, PrinterHandle handle, std::uint8_t* buffer, std::size_t size,
                          std::size_t* count) = 0;
 
+    // Drops the bytes already received on the handle's port without waiting
+    // for more (at most a bounded amount), so that a late answer to an earlier
+    // request is not read as the answer to the next one. 0, or an error of
+    // the port.
+    virtual int DiscardReceived(IoLibrary /*lib*/, PrinterHandle /*handle*/) { return 0; }
+
     // Like ReadData, at most `max` bytes (the buffer must hold `max`), but
     // reads up to the end of a reply: after the first byte it goes on while
     // further bytes follow within a short gap. `reserved` must be 0. With

@@ -139,6 +139,25 @@ int TransportPrinterLibrary::ReadData(IoLibrary lib, PrinterHandle handle, std::
     return h->transport->readSome(buffer, size, timings_.firstByteWaitMs, count);
 }
 
+int TransportPrinterLibrary::DiscardReceived(IoLibrary lib, PrinterHandle handle) {
+    auto h = find(lib, handle);
+    if (!h) return prt::kInvalidHandle;
+    std::lock_guard io(h->io);
+    if (!h->transport) return prt::kNotOpen;
+    // Bounded, so a printer that sends without end cannot hold the caller.
+    constexpr std::size_t kLimit = 64 * 1024;
+    std::uint8_t block[512];
+    std::size_t dropped = 0;
+    while (dropped < kLimit) {
+        std::size_t got = 0;
+        int r = h->transport->readSome(block, sizeof block, 0, &got);
+        if (r != prt::kOk) return r;
+        if (got == 0) break;
+        dropped += got;
+    }
+    return prt::kOk;
+}
+
 int TransportPrinterLibrary::readReply(HandleState& h, std::uint8_t* buffer, std::size_t max, bool useTerminator,
                                        std::uint8_t terminator, int gapMs, std::size_t* count) {
     std::size_t total = 0;

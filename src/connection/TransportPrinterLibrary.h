@@ -42,6 +42,7 @@ public:
     int PortOpen(IoLibrary lib, PrinterHandle handle, const std::string& portSetting) override;
     int PortClose(IoLibrary lib, PrinterHandle handle) override;
     int WriteData(IoLibrary lib, PrinterHandle handle, const std::uint8_t* data, std::size_t count) override;
+    int DiscardReceived(IoLibrary lib, PrinterHandle handle) override;
     int ReadData(IoLibrary lib, PrinterHandle handle, std::uint8_t* buffer, std::size_t size,
                  std::size_t* count) override;
     int ReadDataEOF(IoLibrary lib, PrinterHandle handle, std::uint8_t* buffer, int reserved, std::size_t max,

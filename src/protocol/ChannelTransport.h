@@ -22,6 +22,9 @@ public:
     int LangRead(std::uint8_t* buffer, std::size_t size, std::size_t& count) override {
         return tspl() ? channel_.ChannelRead(buffer, size, &count) : channel_.LangRead(buffer, size, &count);
     }
+    int LangDiscardReceived() override {
+        return tspl() ? channel_.ChannelDiscardReceived() : channel_.LangDiscardReceived();
+    }
     // The flag byte stays 0: the read collects the whole answer.
     int LangReadEOF(std::uint8_t* buffer, std::size_t max, std::uint8_t terminator, std::size_t& count) override {
         return tspl() ? channel_.ChannelReadEOF(buffer, 0, max, 0, terminator, &count)

@@ -175,8 +175,11 @@ std::string KeyValueProtocol::readOnce(std::size_t size) {
     return std::string(reinterpret_cast<const char*>(buffer.data()), count);
 }
 
-// A request that expects an answer.
+// A request that expects an answer. What arrived before it (a late answer to
+// an earlier request) is dropped first, so it cannot be taken as this
+// request's answer.
 int KeyValueProtocol::request(std::string_view bytes) {
+    if (!bytes.empty()) transport_.LangDiscardReceived();
     return write(bytes);
 }
 

@@ -33,6 +33,9 @@ public:
     virtual int LangWrite(const std::uint8_t* data, std::size_t count) = 0;
     // Reads the bytes already received, up to `size`.
     virtual int LangRead(std::uint8_t* buffer, std::size_t size, std::size_t& count) = 0;
+    // Drops the bytes already received without waiting for more. Transports
+    // that cannot tell received bytes from later ones leave them.
+    virtual int LangDiscardReceived() { return 0; }
     // The end-of-data read of the library: up to `max` bytes; `terminator` is
     // the library's terminator argument (callers pass the low eight bits of
     // their buffer size unless they read text lines).

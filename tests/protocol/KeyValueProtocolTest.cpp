@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "protocol/ChannelTransport.h"
 #include "protocol/KeyValueNames.h"
 #include "protocol/KeyValueProtocol.h"
+#include "tests/connection/ChannelFixture.h"
 #include "tests/protocol/SimTransport.h"
 
 namespace zarvo {
@@ -341,6 +343,36 @@ TEST(KeyValueProtocolReplies, DrainReadsUntilNothingAndIsBounded) {
     f.printer.queueReply(std::string(KeyValueProtocol::kDrainLimit + 10, 'z'));
     f.kv.DrainInput();
     EXPECT_TRUE(f.printer.replyPending());  // gave up after the limit
+}
+
+TEST(KeyValueProtocolReplies, LateAnswersNeverAnswerTheNextRequest) {
+    // The whole chain a function uses: channel, library and a printer whose
+    // answers come late on the same virtual clock.
+    test::ChannelFixture f;
+    auto profile = tableProfile();
+    profile.settings["speed"] = "4";
+    profile.settings["dpi"] = "203";
+    auto printer = f.attach("NET,127.0.0.2", profile);
+    f.channel.ChannelCreate("Kittiwake");
+    ASSERT_EQ(f.channel.ChannelOpen("NET,127.0.0.2"), 0);
+    ChannelTransport transport(f.channel);
+    KeyValueProtocol kv(transport, f.clock);
+
+    // A little slow: each answer is still read by its own request.
+    printer->faults().replyDelayMs = 120;
+    EXPECT_EQ(kv.GetVal("density"), "8");
+    EXPECT_EQ(kv.GetVal("speed"), "4");
+    EXPECT_EQ(kv.GetVal("dpi"), "203");
+
+    // Too slow: the first answer comes after its request gave up, while the
+    // caller is busy elsewhere; the next request does not take it.
+    printer->faults().replyDelayMs = 400;
+    EXPECT_EQ(kv.GetVal("density"), "");
+    f.clock.sleepMs(300);
+    EXPECT_NE(kv.GetVal("speed"), "8");
+    printer->faults().replyDelayMs = 0;
+    f.clock.sleepMs(1000);
+    EXPECT_EQ(kv.GetVal("dpi"), "203");
 }
 
 // --- failures ---------------------------------------------------------------------------
