@@ -534,6 +534,9 @@ std::optional<std::string> MainWindowLogic::functionCaption(const std::string& b
     if (!b || !b->languageKey) return std::nullopt;
     std::string text = ctx_.Text(b->languageKey);
     if (text.empty() && b->fallbackKey) text = ctx_.Text(b->fallbackKey);
+    // Without a text (no usable language file) the button keeps the caption
+    // it was designed with rather than going blank.
+    if (text.empty()) text = b->designedCaption;
     return text;
 }
 

@@ -85,8 +85,9 @@ public:
 
     // --- function buttons and system options ---------------------------------------
     const GatingResult& gating() const { return gating_; }
-    // Caption of a function button in the current language; nullopt when the
-    // button keeps its designed caption.
+    // Caption of a function button in the current language (its designed
+    // caption when the language gives no text); nullopt when the button has
+    // no language key and keeps its designed caption.
     std::optional<std::string> functionCaption(const std::string& button) const;
     // Caption of a system-options row; real-test mode marks the rows it shows.
     std::string optionCaption(const std::string& base) const;

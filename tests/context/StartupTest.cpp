@@ -227,6 +227,9 @@ TEST(LanguageChoice, UnusableLanguageFileIsReported) {
         EXPECT_NE(about[0].find(r.words), std::string::npos) << "row " << r.n << ": " << about[0];
         EXPECT_EQ(f.ui.boxes.front().caption, "Zarvo Label Utility") << "row " << r.n;
         EXPECT_FALSE(s.logic.entries().empty()) << "row " << r.n << ": the start-up went on";
+        for (const FunctionButton& b : FunctionButtons())
+            EXPECT_FALSE(s.logic.functionCaption(b.name).value_or("-").empty())
+                << "row " << r.n << ": " << b.name << " has a caption";
     }
     AppFixture f;
     Started s(f, {"p"});
