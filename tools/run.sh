@@ -19,7 +19,18 @@ for f in "$bin"/files/*; do
   case "$name" in PrinterList.txt|CurrentPrinter.ini|PortAliases.ini) [ -e "$demo/files/$name" ] && continue ;; esac
   cp "$f" "$demo/files/"
 done
-[ -f "$demo/files/PrinterList.txt" ] || cp tools/demo/PrinterList.txt "$demo/files/PrinterList.txt"
+list="$demo/files/PrinterList.txt"
+if [ ! -f "$list" ]; then
+  cp tools/demo/PrinterList.txt "$list"
+else
+  # A list from an earlier run keeps the user's own entries; demo printers it
+  # lacks (by address) are added at its end.
+  [ -s "$list" ] && [ -n "$(tail -c1 "$list")" ] && printf '\r\n' >>"$list"
+  while IFS= read -r line; do
+    address="$(printf '%s' "$line" | cut -d'|' -f3)"
+    cut -d'|' -f3 "$list" | grep -qxF "$address" || printf '%s\n' "$line" >>"$list"
+  done <tools/demo/PrinterList.txt
+fi
 "$bin/zarvo-sim" --printer 127.0.0.2:9100,profile=tspl-flavour1 --printer 127.0.0.3:9100,profile=flavour2 &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT INT TERM
