@@ -39,10 +39,17 @@ struct OpenChannel {
     int language = 1;
     zarvo::PrinterChannel channel{clock, messages, &language};
 
-    bool open() {
+    // Opens, or marks the benchmark as skipped and says why.
+    bool open(benchmark::State& state) {
+        if (!sim().ready()) {
+            state.SkipWithError("zarvo-sim did not start");
+            return false;
+        }
         channel.setLibrary(&library);
         channel.ChannelCreate("Kittiwake");
-        return channel.ChannelOpen("NET,127.0.0.1:" + std::to_string(sim().tcpPort())) == 0;
+        if (channel.ChannelOpen("NET,127.0.0.1:" + std::to_string(sim().tcpPort())) == 0) return true;
+        state.SkipWithError("open failed");
+        return false;
     }
     ~OpenChannel() { channel.ChannelClose(); }
 
@@ -56,15 +63,8 @@ struct OpenChannel {
 };
 
 void BM_ChannelRoundTrip(benchmark::State& state) {
-    if (!sim().ready()) {
-        state.SkipWithError("zarvo-sim did not start");
-        return;
-    }
     OpenChannel c;
-    if (!c.open()) {
-        state.SkipWithError("open failed");
-        return;
-    }
+    if (!c.open(state)) return;
     for (auto _ : state) {
         if (!c.roundTrip()) state.SkipWithError("short reply");
     }
@@ -75,15 +75,8 @@ BENCHMARK(BM_ChannelRoundTrip)->UseRealTime();
 // it, the listener, the ending). Arg 0 runs it on the calling thread; arg 1
 // on a worker thread started and joined per job, as a window's runner does.
 void BM_ChannelRoundTripAsJob(benchmark::State& state) {
-    if (!sim().ready()) {
-        state.SkipWithError("zarvo-sim did not start");
-        return;
-    }
     OpenChannel c;
-    if (!c.open()) {
-        state.SkipWithError("open failed");
-        return;
-    }
+    if (!c.open(state)) return;
     const bool onWorker = state.range(0) != 0;
     zarvo::JobListener listener;
     for (auto _ : state) {

@@ -10,24 +10,17 @@
 #include <cstring>
 #include <thread>
 
+#include "PrinterListFixture.h"
 #include "printers/MainWindowLogic.h"
-#include "support/AppFixture.h"
-#include "support/StartedMainWindow.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
+using zarvo::test::kThree;
+using zarvo::test::listFile;
+using zarvo::test::Window;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kThree =
-    "Zarvo ZL-420T|USB|USB|first|0\r\n"
-    "Zarvo ZL-610D|NET|NET,127.0.0.1|second|1\r\n"
-    "Zarvo ZM-300|COM|COM1,BAUDRATE_115200|third|\r\n";
-
-using Window = zarvo::test::StartedMainWindow;
-
-std::string listFile(const AppFixture& f) { return f.env.read("files/PrinterList.txt"); }
 
 // Another program working on the same list.
 struct OtherProgram {

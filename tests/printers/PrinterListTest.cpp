@@ -3,29 +3,17 @@
 #include <iterator>
 #include <string>
 
+#include "PrinterListFixture.h"
 #include "context/ProgramEntry.h"
 #include "printers/MainWindowLogic.h"
 #include "printers/PrinterListStore.h"
-#include "support/AppFixture.h"
-#include "support/StartedMainWindow.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
 using zarvo::test::FakeMainWindowView;
-
-namespace {
-
-constexpr const char* kThree =
-    "Zarvo ZL-420T|USB|USB|first|0\r\n"
-    "Zarvo ZL-610D|NET|NET,127.0.0.1|second|1\r\n"
-    "Zarvo ZM-300|COM|COM1,BAUDRATE_115200|third|\r\n";
-
-// A started main window (logic only) over a prepared program folder.
-using Window = zarvo::test::StartedMainWindow;
-
-std::string listFile(const AppFixture& f) { return f.env.read("files/PrinterList.txt"); }
-
-}  // namespace
+using zarvo::test::kThree;
+using zarvo::test::listFile;
+using zarvo::test::Window;
 
 TEST(PrinterEntry, ParsesLinesOfThreeToFiveFields) {
     EXPECT_EQ(PrinterEntry::parse("M|USB|USB"), (PrinterEntry{"M", "USB", "USB", "", ""}));

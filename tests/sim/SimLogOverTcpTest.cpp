@@ -1,17 +1,14 @@
 // zarvo-sim with its traffic log on a standard output that nobody reads after
 // "ready" (as test harnesses do): the printers keep answering.
 //
-// support/SimProcess closes its end of the pipe after "ready" (a later write
-// fails at once there); this test keeps it open and unread, so that the pipe
-// fills up, which is the case that could stall the simulator.
+// The pipe is kept open and unread, so that it fills up, which is the case
+// that could stall the simulator.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +18,7 @@
 #include <vector>
 
 #include "support/LoopbackClient.h"
-
-extern char** environ;
+#include "support/SimProcess.h"
 
 namespace zarvo::sim {
 namespace {
@@ -31,68 +27,10 @@ namespace {
 // fails the test instead of blocking it.
 constexpr int kWaitMs = 10000;
 
-class LoggingSim {
-public:
-    explicit LoggingSim(std::vector<std::string> args) {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        std::string program = std::string(ZARVO_BIN_DIR) + "/zarvo-sim";
-        std::vector<char*> argv{program.data()};
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        out_ = out[0];
-        // Reads up to "ready" and not a byte further.
-        std::string text;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (pid_ > 0 && !text.ends_with("ready\n") && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 200) <= 0) continue;
-            char c;
-            if (::read(out_, &c, 1) != 1) break;
-            text += c;
-        }
-        ready_ = text.ends_with("ready\n");
-        if (auto at = text.find("tcp 127.0.0.1:"); at != std::string::npos) port_ = std::stoi(text.substr(at + 14));
-    }
-    ~LoggingSim() {
-        if (out_ >= 0) ::close(out_);
-        if (pid_ > 0 && exitStatus(0) < 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    LoggingSim(const LoggingSim&) = delete;
-    LoggingSim& operator=(const LoggingSim&) = delete;
-
-    bool ready() const { return ready_; }
-    int port() const { return port_; }
-    int out() const { return out_; }
-    pid_t pid() const { return pid_; }
-    // The exit status once the process has ended within `waitMs`, else -1.
-    int exitStatus(int waitMs) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        do {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return status;
-            }
-            ::usleep(10000);
-        } while (std::chrono::steady_clock::now() < deadline);
-        return -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int port_ = -1;
-    bool ready_ = false;
+// The simulator with its stdout kept open and unread after "ready".
+struct LoggingSim : test::SimProcess {
+    explicit LoggingSim(const std::vector<std::string>& args) : SimProcess(args, Output::KeepUnread) {}
+    int port() const { return tcpPort(); }
 };
 
 using Client = test::LoopbackClient;

@@ -12,7 +12,7 @@ extern char** environ;
 
 namespace zarvo::test {
 
-SimProcess::SimProcess(const std::vector<std::string>& args) {
+SimProcess::SimProcess(const std::vector<std::string>& args, Output output) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return;
     std::string program = std::string(ZARVO_BIN_DIR) + "/zarvo-sim";
@@ -27,36 +27,48 @@ SimProcess::SimProcess(const std::vector<std::string>& args) {
     if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
-    std::string pending;
+    // Byte by byte up to "ready" and not a byte further: what follows (the
+    // traffic log) is the caller's with Output::KeepUnread.
+    std::string line;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (pid_ > 0 && !ready_ && std::chrono::steady_clock::now() < deadline) {
         pollfd p{out[0], POLLIN, 0};
         if (::poll(&p, 1, 200) <= 0) continue;
-        char buf[512];
-        ssize_t n = ::read(out[0], buf, sizeof buf);
-        if (n <= 0) break;
-        pending.append(buf, static_cast<std::size_t>(n));
-        std::size_t nl;
-        while ((nl = pending.find('\n')) != std::string::npos) {
-            std::string line = pending.substr(0, nl);
-            pending.erase(0, nl + 1);
-            if (line == "ready") ready_ = true;
-            else lines_.push_back(line);
+        char c;
+        if (::read(out[0], &c, 1) != 1) break;
+        if (c != '\n') {
+            line += c;
+            continue;
         }
+        if (line == "ready") ready_ = true;
+        else lines_.push_back(line);
+        line.clear();
     }
-    ::close(out[0]);
+    if (output == Output::KeepUnread) out_ = out[0];
+    else ::close(out[0]);
 }
 
 SimProcess::~SimProcess() {
+    if (out_ >= 0) ::close(out_);
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100; ++i) {
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) return;
-        ::usleep(20000);
-    }
+    if (exitStatus(2000) != -1) return;
     ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &status, 0);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+int SimProcess::exitStatus(int waitMs) {
+    if (pid_ <= 0) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    do {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return status;
+        }
+        ::usleep(10000);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return -1;
 }
 
 int SimProcess::tcpPort(std::size_t n) const {

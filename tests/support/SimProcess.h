@@ -11,7 +11,13 @@ namespace zarvo::test {
 // object.
 class SimProcess {
 public:
-    explicit SimProcess(const std::vector<std::string>& args);
+    // What happens to the simulator's stdout after "ready".
+    enum class Output {
+        Close,       // closed: a later write of the simulator fails at once
+        KeepUnread,  // kept open and unread, for out(): the pipe can fill up
+    };
+
+    explicit SimProcess(const std::vector<std::string>& args, Output output = Output::Close);
     ~SimProcess();
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
@@ -23,8 +29,16 @@ public:
     std::string serialPath(std::size_t n = 0) const;
     const std::vector<std::string>& lines() const { return lines_; }
 
+    // The read end of stdout with Output::KeepUnread (else -1), positioned
+    // right after "ready".
+    int out() const { return out_; }
+    pid_t pid() const { return pid_; }
+    // The exit status once the process has ended within `waitMs`, else -1.
+    int exitStatus(int waitMs);
+
 private:
     pid_t pid_ = -1;
+    int out_ = -1;
     bool ready_ = false;
     std::vector<std::string> lines_;
 };
