@@ -11,6 +11,7 @@
 #include "printers/ui/T_frmMain_Label.h"
 #include "support/AppFixture.h"
 #include "support/StartedMainWindow.h"
+#include "support/ui/Screenshot.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
@@ -137,6 +138,7 @@ TEST(MainWindow, ToolLanguageIsChosenInTheOptionsPanel) {
     const char* ids[] = {"2052", "1033", "1028"};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(combo->itemData(i).toString().toStdString(), ids[i]) << "item " << i;
     EXPECT_EQ(combo->currentIndex(), 0);
+    test::SaveScreenshot(window, "main-2052");
     const bool chineseQm = std::filesystem::exists(QtTranslations::defaultFolder().toStdString() + "/qtbase_zh_CN.qm");
     const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
     if (chineseQm) {
@@ -149,10 +151,12 @@ TEST(MainWindow, ToolLanguageIsChosenInTheOptionsPanel) {
     EXPECT_EQ(window.windowTitle().toStdString(), "Zarvo Label Utility  V1.0.0");
     EXPECT_EQ(s.ctx.settings.ReadSysPm("SysPm", "ToolLang"), "1033");
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Cancel");
+    test::SaveScreenshot(window, "main-1033");
 
     combo->setCurrentIndex(2);
     set->click();
     EXPECT_EQ(s.ctx.globals.LanguageId, "1028");
+    test::SaveScreenshot(window, "main-1028");
     if (std::filesystem::exists(QtTranslations::defaultFolder().toStdString() + "/qtbase_zh_TW.qm")) {
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "取消");
     }
