@@ -401,9 +401,8 @@ JobEnding CommandTest::Repeat(const std::string& bytes, int intervalMs, bool and
         return !stop();
     };
     while (waitFor(std::max(intervalMs, kMinRepeatIntervalMs))) {
-        const int r = channel.ChannelWrite(bytes);
-        if (stop()) break;  // a write refused because the repeat was stopped is no failure
-        if (r != prt::kOk) {
+        if (const int r = channel.ChannelWrite(bytes); r != prt::kOk) {
+            if (stop()) break;  // refused because the repeat was stopped: no failure
             channel.ChannelClose();
             return JobEnding::failed("_Err_WriteData", r);
         }
