@@ -17,6 +17,7 @@
 #include "sim/SimulatedPrinter.h"
 #include "support/AppFixture.h"
 #include "support/StartedMainWindow.h"
+#include "support/ui/Screenshot.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
@@ -59,9 +60,9 @@ void type(QWidget* target, const QString& characters) {
 // printer of `setup` behind it; the context sleeps for real, so a repeat
 // takes its intervals.
 struct Bench {
-    explicit Bench(const std::string& model, const std::string& setup = "dpl") {
+    explicit Bench(const std::string& model, const std::string& setup = "dpl", const char* language = "-CN") {
         f.contextClock = &realClock;
-        main = std::make_unique<test::StartedMainWindow>(f, std::vector<std::string>{"p"}, [&](AppContext&) {
+        main = std::make_unique<test::StartedMainWindow>(f, std::vector<std::string>{"p", language}, [&](AppContext&) {
             auto parsed = sim::PrinterSetup::parse(setup);
             printer = f.printers->attach(kPort, parsed->profile, &realClock);
             printer->faults() = parsed->faults;
@@ -108,6 +109,29 @@ TEST(CommandTestWindow, DplPrinterShowsItsControlSetAndSwitchesIt) {
     EXPECT_EQ(text(w, "RE1"), "") << "a DPL page is emptied";
     b.button("STX")->click();
     EXPECT_EQ(text(w, "RE1"), "7E ");
+}
+
+// The texts of the user's language; a page and an answer as a technician sees them.
+TEST(CommandTestWindow, CaptionsInChineseAndEnglish) {
+    struct Row {
+        const char* language;
+        const char* title;
+        const char* send;
+        const char* group;
+        const char* counter;
+    } rows[] = {{"-CN", "打印机测试", "发送", "控制符号:标准", "0次"},
+                {"-EN", "Printer test", "Send", "Control characters:Standard", "0 times"}};
+    for (const Row& r : rows) {
+        Bench b("Zarvo ZL-440D", "dpl", r.language);
+        T_frmCommandTest& w = *b.window;
+        EXPECT_EQ(w.windowTitle().toStdString(), r.title);
+        EXPECT_EQ(text(w, "btnSend"), r.send);
+        EXPECT_EQ(child<QGroupBox>(w, "gControlCode")->title().toStdString(), r.group);
+        EXPECT_EQ(text(w, "lblRecycleTimes"), r.counter);
+        child<QPlainTextEdit>(w, "RE1")->setPlainText("<STX>L<CR>\nD11<CR>\n121100000100010Sample<CR>\nE<CR>");
+        child<QPlainTextEdit>(w, "txtReadData")->setPlainText("5A 53 32 30 32 34 30 30 30 31 0D 0A ");
+        test::SaveScreenshot(w, std::string("command-test") + r.language);
+    }
 }
 
 TEST(CommandTestWindow, OtherPrintersHideTheControlGroups) {
