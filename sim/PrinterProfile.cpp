@@ -123,11 +123,24 @@ PrinterProfile PrinterProfile::ParameterBlockOnly(int language) {
     return p;
 }
 
+// control codes
+PrinterProfile PrinterProfile::Dpl() {
+    PrinterProfile p;
+    p.model = models::kZL440D;
+    p.usbPid = 0x0110;
+    p.settings["version"] = p.settings["printer_version"] = "1.3.2";
+    p.settings["ppl"] = "dpl";
+    p.settings["control_codes"] = "standard";
+    p.lineReplies["~!T"] = p.model + "\r\n";
+    return p;
+}
+
 std::optional<PrinterProfile> PrinterProfile::named(std::string_view name) {
     if (name.empty() || name == "tspl" || name == "default" || name == "tspl-flavour1") return TsplFlavour1();
     if (name == "flavour2" || name == "keyframes") return Flavour2();
     if (name == "two-language") return TwoLanguage();
     if (name == "block-only") return ParameterBlockOnly();
+    if (name == "dpl") return Dpl();  // control codes
     if (name == "cpcl") {
         PrinterProfile p;
         p.model = models::kZM350C;

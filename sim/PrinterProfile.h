@@ -70,10 +70,14 @@ struct PrinterProfile {
     // An older printer that keeps its settings only in the parameter block
     // and answers nothing else.
     static PrinterProfile ParameterBlockOnly(int language = 1);
+    // control codes: the shipped DPL printer, a flavour-1 printer whose ppl is
+    // "dpl" and whose control_codes is "standard"; it takes the set switch
+    // (ControlCodeHandler) and answers the line "~!T" with its model name.
+    static PrinterProfile Dpl();
 
     // Built-in profiles by name: "tspl-flavour1" (also "tspl", "default" and
     // ""), "flavour2" (also "keyframes"), "two-language", "block-only",
-    // "cpcl", "esc".
+    // "cpcl", "esc", "dpl".
     static std::optional<PrinterProfile> named(std::string_view name);
     // "name" or "name;key=value;…" or "key=value;…" (separators ';' or ',').
     // Keys: profile, model, flavour, language, sn, ram, flash, vid, pid

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "sim/ControlCodeHandlers.h"
+
 namespace zarvo::sim {
 
 namespace {
@@ -245,8 +247,9 @@ Match RawCommandHandler::handle(SimulatedPrinter& printer, std::string_view p) {
 }
 
 std::vector<std::shared_ptr<CommandHandler>> BuiltInHandlers() {
-    return {std::make_shared<KeyValueHandler>(), std::make_shared<ParameterBlockHandler>(),
-            std::make_shared<RawCommandHandler>()};
+    return {// control codes: the DPL set switch has no line end, so it is taken first
+            std::make_shared<ControlCodeHandler>(), std::make_shared<KeyValueHandler>(),
+            std::make_shared<ParameterBlockHandler>(), std::make_shared<RawCommandHandler>()};
 }
 
 }  // namespace zarvo::sim

@@ -9,8 +9,11 @@
 // one printer listens on --address (127.0.0.1) and --port (9100) with the
 // setup given by --profile. A printer's setup is its KEY=VALUE parts:
 //   profile entries: profile=tspl-flavour1|flavour2|two-language|block-only|
-//     cpcl|esc (also tspl, keyframes), model=, sn=, flavour=1|2, language=0..5,
-//     vid=HEX, pid=HEX, ram=, flash=, set.NAME=VALUE;
+//     cpcl|esc|dpl (also tspl, keyframes), model=, sn=, flavour=1|2,
+//     language=0..5, vid=HEX, pid=HEX, ram=, flash=, set.NAME=VALUE;
+//   control codes: a printer whose ppl is "dpl" (profile=dpl) takes the
+//     six-byte set switch with its current set's start character and changes
+//     control_codes (set.control_codes=alternate starts it on another set);
 //   faults: silent=1, delay=MS, drop=N (bytes), badmarker=1, badsum=1,
 //     split=N (block in two pieces, the first N bytes long), splitdelay=MS,
 //     splitgap=READS, oversize=N (extra bytes on every answer).
@@ -51,10 +54,15 @@ int usage(const std::string& why) {
                  "usage: zarvo-sim [--printer ADDRESS[:PORT][,KEY=VALUE...]]... [--serial KEY=VALUE,...]...\n"
                  "                 [--address 127.0.0.1] [--port 9100] [--profile SETUP] [--log]\n"
                  "  SETUP: the KEY=VALUE parts, separated by ',' or ';'\n"
-                 "  KEY=VALUE: profile=tspl-flavour1|flavour2|two-language|block-only|cpcl|esc, model=, sn=,\n"
+                 "  KEY=VALUE: profile=tspl-flavour1|flavour2|two-language|block-only|cpcl|esc|dpl, model=, sn=,\n"
                  "             flavour=1|2, language=0..5, vid=HEX, pid=HEX, ram=, flash=, set.NAME=VALUE,\n"
                  "             silent=1, delay=MS, drop=N, badmarker=1, badsum=1, split=N, splitdelay=MS,\n"
                  "             splitgap=READS, oversize=N\n"
+                 // control codes
+                 "  profile=dpl: a DPL printer (ppl \"dpl\"); it takes the control-character set switch\n"
+                 "             (start character, KcCC, S|1|2) and changes control_codes, which\n"
+                 "             set.control_codes=standard|alternate|alternate-2 sets at start; it answers\n"
+                 "             the line ~!T with its model\n"
                  "  --log: after \"ready\", the traffic on standard output (lines nobody reads in time are dropped)\n");
     return 2;
 }

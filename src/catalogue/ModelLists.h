@@ -12,17 +12,15 @@ namespace zarvo::lists {
 
 #define ZLIST(id, role, ...) extern const std::string id;
 #define ZLIST_TEXT(id, role, text) extern const std::string id;
+#define ZNAME(id, role, name) inline constexpr const char* id = models::name;
 #include "catalogue/ModelLists.inc"
 #undef ZLIST
 #undef ZLIST_TEXT
+#undef ZNAME
 
 // ",a,b,c," from the names (an empty set gives ",").
 std::string JoinModelList(std::initializer_list<std::string_view> names);
 
-// Library model names that the command test window re-creates the printer
-// handle with, after the window has closed (see kCmdTestRecreateListA/B).
-inline constexpr const char* kCmdTestRecreateSingle1 = models::kLibSkua;
-inline constexpr const char* kCmdTestRecreateSingle2 = models::kLibKittiwake;
 // The one named model whose print speed list always ends at 4.
 inline constexpr const char* kSpeedFixed4Model = models::kZL210B;
 

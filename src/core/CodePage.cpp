@@ -89,4 +89,59 @@ std::function<std::string(std::string_view)> CodePageEncoder(int codePage) {
     return [codePage](std::string_view utf8) { return Utf8ToCodePage(utf8, codePage); };
 }
 
+bool IsValidUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t n = characterLength(bytes.data() + i, bytes.size() - i);
+        const std::size_t want = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (lead < 0xC2 || lead > 0xF4 || n != want) return false;
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        // Overlong forms, surrogates and code points past U+10FFFF.
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+            (lead == 0xF4 && second > 0x8F))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string CodePageToUtf8(std::string_view bytes, int codePage) {
+    bool ascii = true;
+    for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return std::string(bytes);
+
+    const std::string source = "CP" + std::to_string(codePage);
+    iconv_t cd = iconv_open("UTF-8", source.c_str());
+    std::string out;
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        for (char c : bytes) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+        return out;
+    }
+    char buffer[512];
+    char* in = const_cast<char*>(bytes.data());  // iconv's interface; the input is not written
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+        // EILSEQ (not defined in the code page) or EINVAL (a lead byte at the end): one byte becomes "?".
+        ++in;
+        --inLeft;
+        out += '?';
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+    iconv_close(cd);
+    return out;
+}
+
 }  // namespace zarvo

@@ -21,4 +21,12 @@ std::string Utf8ToCodePage(std::string_view utf8, int codePage);
 // (the key/value protocol's TextEncoder).
 std::function<std::string(std::string_view)> CodePageEncoder(int codePage);
 
+// True when the bytes are well-formed UTF-8 (plain ASCII included).
+bool IsValidUtf8(std::string_view bytes);
+
+// Bytes in the code page converted to UTF-8 (through iconv). A byte or
+// sequence the code page does not define becomes "?"; nothing throws. Plain
+// ASCII comes back unchanged; without a converter every other byte is "?".
+std::string CodePageToUtf8(std::string_view bytes, int codePage);
+
 }  // namespace zarvo

@@ -5,6 +5,7 @@
 #include "catalogue/UsbIdentifiers.h"
 #include "connection/PortDiscovery.h"
 #include "context/AppContext.h"
+#include "diagnostics/CommandTest.h"
 #include "printers/FunctionButtons.h"
 #include "printers/MainWindowLogic.h"
 #include "protocol/ChannelTransport.h"
@@ -272,6 +273,14 @@ void FunctionRunner::factorySetting(KeyValueProtocol& kv) {
     } else {
         send(kFactoryEsc);
     }
+}
+
+void FunctionRunner::btnCommandTestClick(const std::function<void()>& showWindow) {
+    if (!PrinterCheck()) return;
+    if (showWindow) showWindow();
+    const std::string model = CommandTestRecreateModel(ctx_.globals.CurrentMapModel);
+    if (int r = ctx_.printerChannel.ChannelCreate(model); r != 0)
+        ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_CreatePrinter", r));
 }
 
 }  // namespace zarvo

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace zarvo {
@@ -37,6 +38,11 @@ public:
     // The shared handler of the command buttons (the function buttons of
     // kind Command); any other name does nothing.
     void RunCommandButton(const std::string& button);
+    // btnCommandTest: the printer check, then the command test window
+    // (`showWindow` returns once it has closed), then the library handle
+    // created again with the model CurrentMapModel calls for; a failure shows
+    // "<_Err_CreatePrinter>:<n>".
+    void btnCommandTestClick(const std::function<void()>& showWindow);
 
 private:
     void printConfiguration(KeyValueProtocol& kv);

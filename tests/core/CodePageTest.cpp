@@ -101,5 +101,30 @@ TEST(CodePage, WhatCannotBeConvertedBecomesAQuestionMark) {
     EXPECT_EQ(Utf8ToCodePage(many + "中", 936), many + "\xD6\xD0"s);  // longer than one output buffer
 }
 
+// Reading bytes back: what the code page does not define, or a sequence cut
+// short, becomes "?" and the rest still comes through.
+TEST(CodePage, BytesBackToUtf8) {
+    EXPECT_EQ(CodePageToUtf8("\xD6\xD0\xCE\xC4 ok"s, 936), "中文 ok");
+    EXPECT_EQ(CodePageToUtf8("caf\xE9 \x80"s, 1252), "café €");
+    EXPECT_EQ(CodePageToUtf8("a\x81z"s, 1252), "a?z");
+    EXPECT_EQ(CodePageToUtf8("z\xD6"s, 936), "z?");
+    EXPECT_EQ(CodePageToUtf8("\x1B\x02 plain"s, 936), "\x1B\x02 plain");
+    EXPECT_EQ(CodePageToUtf8("\xE9"s, 99999), "?");
+    struct Row {
+        std::string bytes;
+        bool valid;
+    } rows[] = {{"", true},
+                {"plain", true},
+                {"中文", true},
+                {"\xF0\x9F\x98\x80"s, true},
+                {"\xD6\xD0"s, false},
+                {"\xC0\xAF"s, false},
+                {"\xE0\x80\xAF"s, false},
+                {"\xED\xA0\x80"s, false},
+                {"\xF4\x90\x80\x80"s, false},
+                {"\xE4\xB8"s, false}};
+    for (const Row& r : rows) EXPECT_EQ(IsValidUtf8(r.bytes), r.valid) << testing::PrintToString(r.bytes);
+}
+
 }  // namespace
 }  // namespace zarvo

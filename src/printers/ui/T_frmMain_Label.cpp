@@ -1,5 +1,6 @@
 #include "printers/ui/T_frmMain_Label.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QFrame>
 #include <QGroupBox>
@@ -12,8 +13,10 @@
 #include <QTreeWidget>
 
 #include "context/AppContext.h"
+#include "core/ui/GuiThreadCall.h"
 #include "core/ui/LanguageFontApplier.h"
 #include "core/ui/WidgetHelpers.h"
+#include "diagnostics/ui/T_frmCommandTest.h"
 #include "printers/FunctionButtons.h"
 #include "printers/ui/SystemOptionsPanel.h"
 #include "printers/ui/T_frmPrinterManage_Label.h"
@@ -129,6 +132,20 @@ void T_frmMain_Label::buildControls() {
                     [this, name] { runPrinterJob(name, [this, name] { logic_.functions().RunCommandButton(name); }); });
         }
     }
+    // The command test: the check and the handle created again run as a job,
+    // the window on this thread in between (without the job's busy cursor).
+    connect(functionButtons_.at("btnCommandTest"), &QPushButton::clicked, this, [this] {
+        runPrinterJob("btnCommandTest", [this] {
+            logic_.functions().btnCommandTestClick([this] {
+                CallOnGuiThread(this, [this] {
+                    QApplication::restoreOverrideCursor();
+                    T_frmCommandTest window(ctx_, this);
+                    window.exec();
+                    QApplication::setOverrideCursor(Qt::BusyCursor);
+                });
+            });
+        });
+    });
     sboxSysPara = new SystemOptionsPanel(logic_, this);
     connect(sboxSysPara, &SystemOptionsPanel::readProtocolTypeRequested, this,
             [this] { runPrinterJob("ReadProtocolType", [this] { logic_.functions().ReadProtocolType(); }); });
