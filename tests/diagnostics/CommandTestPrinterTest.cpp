@@ -208,7 +208,9 @@ TEST(CommandTestPrinter, SendOnce) {
             EXPECT_TRUE(f.ui.boxes[i].text.starts_with(r.boxes[i])) << "row " << r.number << ": " << f.ui.boxes[i].text;
         EXPECT_EQ(b.view.sendTips, r.tips) << "row " << r.number;
         EXPECT_EQ(b.view.received, r.received) << "row " << r.number;
-        if (r.andRead && r.tips) EXPECT_EQ(f.clock.sleptMs() - slept, 1000) << "row " << r.number;
+        if (r.andRead && r.tips) {
+            EXPECT_EQ(f.clock.sleptMs() - slept, 1000) << "row " << r.number;
+        }
         EXPECT_FALSE(b.portOpen()) << "row " << r.number;
     }
 }
@@ -252,8 +254,9 @@ TEST(CommandTestPrinter, RepeatStopsWhenToldOrAtTheFirstFailedWrite) {
         EXPECT_TRUE(f.ui.boxes.empty()) << "row " << r.number;
         EXPECT_FALSE(b.portOpen()) << "row " << r.number;
         b.logic.ShowFailure(ending);
-        if (ending.outcome == JobOutcome::Failed)
+        if (ending.outcome == JobOutcome::Failed) {
             EXPECT_TRUE(f.ui.boxes.back().text.starts_with("发送数据失败:")) << "row " << r.number;
+        }
     }
 }
 
