@@ -122,6 +122,19 @@ void FunctionRunner::ReadProtocolType() {
     ClosePort();
 }
 
+bool FunctionRunner::PrinterStatusButton() {
+    if (!InNameList(ctx_.globals.PrtDefName, lists::kVersionQueryList)) return true;
+    if (!OpenPort()) {
+        ClosePort();
+        return false;
+    }
+    ChannelTransport openChannel(ctx_.printerChannel, ChannelTransport::Route::OpenTsplChannel);
+    KeyValueProtocol kv(protocol(), openChannel);
+    ReadProtocolFlavour(kv);
+    ClosePort();
+    return true;
+}
+
 void FunctionRunner::RunCommandButton(const std::string& button) {
     const FunctionButton* command = FindFunctionButton(button);
     if (!command || command->kind != FunctionKind::Command) return;

@@ -20,9 +20,9 @@ struct DiagnosticsBench {
     static constexpr const char* kPort = "NET,127.0.0.1:9100";
 
     DiagnosticsBench(const std::string& model, const std::string& setup,
-                     const std::function<void(sim::PrinterProfile&)>& tweak = {})
+                     const std::function<void(sim::PrinterProfile&)>& tweak = {}, std::vector<std::string> args = {"p"})
         : clock(std::chrono::sys_days(std::chrono::year(2025) / std::chrono::July / 1)),
-          window(prepared(f, clock), {"p"},
+          window(prepared(f, clock), std::move(args),
                  [&](AppContext&) {
                      std::string error;
                      auto parsed = sim::PrinterSetup::parse(setup, &error);

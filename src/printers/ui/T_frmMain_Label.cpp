@@ -14,6 +14,8 @@
 #include "context/AppContext.h"
 #include "core/ui/LanguageFontApplier.h"
 #include "core/ui/WidgetHelpers.h"
+#include "diagnostics/ui/T_frmPrinterInformation.h"
+#include "diagnostics/ui/T_frmPrinterStatus.h"
 #include "printers/FunctionButtons.h"
 #include "printers/ui/SystemOptionsPanel.h"
 #include "printers/ui/T_frmPrinterManage_Label.h"
@@ -129,6 +131,9 @@ void T_frmMain_Label::buildControls() {
                     [this, name] { runPrinterJob(name, [this, name] { logic_.functions().RunCommandButton(name); }); });
         }
     }
+    connect(functionButton("btnPrinterInformation"), &QPushButton::clicked, this,
+            &T_frmMain_Label::btnPrinterInformationClick);
+    connect(functionButton("Button4"), &QPushButton::clicked, this, &T_frmMain_Label::Button4Click);
     sboxSysPara = new SystemOptionsPanel(logic_, this);
     connect(sboxSysPara, &SystemOptionsPanel::readProtocolTypeRequested, this,
             [this] { runPrinterJob("ReadProtocolType", [this] { logic_.functions().ReadProtocolType(); }); });
@@ -317,5 +322,30 @@ void T_frmMain_Label::btnMoreClick() { PMenuMore->popup(QCursor::pos() + QPoint(
 void T_frmMain_Label::mitemGetPrtBasNameClick() { logic_.showResolvedNames(); }
 
 void T_frmMain_Label::btnQuitClick() { close(); }
+
+void T_frmMain_Label::btnPrinterInformationClick() {
+    // No printer check: the window reads what it shows itself.
+    T_frmPrinterInformation window(ctx_, this);
+    window.exec();
+}
+
+void T_frmMain_Label::Button4Click() {
+    auto opens = std::make_shared<bool>(false);
+    if (!runPrinterJob("Button4", [this, opens] { *opens = logic_.functions().PrinterStatusButton(); })) return;
+    // The window opens once the job has ended (the job's ending makes *opens visible here).
+    auto ended = std::make_shared<QMetaObject::Connection>();
+    *ended = connect(jobs_, &PrinterJobs::busyChanged, this, [this, opens, ended](bool busy) {
+        if (busy) return;
+        disconnect(*ended);
+        if (!*opens) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                T_frmPrinterStatus window(ctx_, this);
+                window.exec();
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 }  // namespace zarvo
