@@ -222,6 +222,8 @@ TEST(Information, RawRepliesOfTheWrongLengthAndSerialsWithoutADate) {
         {3, "raw-query,journeybytes=0,sn=XXXXX5230001", "<fail>", "<fail>", "V 1.4.2"},
         // Five bytes: only the three asked for are read.
         {4, "raw-query,version=0102030405,sn=ZG4", "<fail>", "10 (m)", "V 1.2.3"},
+        // Longer answers than asked for: only the bytes asked for are read.
+        {5, "raw-query,oversize=40", "2025-06-02", "10 (m)", "V 1.4.2"},
     };
     for (const Row& r : rows) {
         DiagnosticsBench b("Zarvo ZL-400G", r.setup);

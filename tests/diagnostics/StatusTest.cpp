@@ -122,6 +122,12 @@ TEST(Status, RepliesFailuresAndModelsWithoutStatus) {
          Shown::Conditions,
          {"PState3"}},
         {10, "Zarvo ZL-420T", "tspl-flavour1,drop=40", {"getval version"}, Shown::ReadFailure, {}},
+        {11,
+         "Zarvo ZL-425K",
+         "flavour2,status=PState1,oversize=16",
+         {"getval version", "getval printer_status"},
+         Shown::Conditions,
+         {"PState1"}},
     };
     for (const Row& r : rows) {
         DiagnosticsBench b(r.model, r.setup);
