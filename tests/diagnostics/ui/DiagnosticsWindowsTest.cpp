@@ -161,13 +161,18 @@ TEST(StatusWindow, RefreshShowsTheNextConditionEachOnItsOwnLine) {
 // Closing a window while its printer is being read neither crashes nor
 // hangs, and leaves the port closed.
 TEST(DiagnosticsWindows, ClosingWhileReading) {
+    // A silent printer whose queries each wait: the journey query of an older
+    // printer, the flavour and status queries of a text-flavour one.
+    const std::pair<const char*, const char*> printers[] = {{"Zarvo ZL-400G", "raw-query"},
+                                                            {"Zarvo ZL-420T", "tspl-flavour1"}};
     for (int kind = 0; kind < 2; ++kind) {
         AppFixture f;
         SystemClock realClock;  // the printer's waits take real time
         f.contextClock = &realClock;
-        f.env.write("files/PrinterList.txt", "Zarvo ZL-400G|NET|NET,127.0.0.1:9100||\r\n");
+        f.env.write("files/PrinterList.txt", std::string(printers[kind].first) + "|NET|NET,127.0.0.1:9100||\r\n");
         AppContext& ctx = f.make({"p"});
-        auto printer = f.printers->attach("NET,127.0.0.1:9100", *sim::PrinterProfile::named("raw-query"), &realClock);
+        auto printer =
+            f.printers->attach("NET,127.0.0.1:9100", *sim::PrinterProfile::named(printers[kind].second), &realClock);
         {
             auto lock = printer->lock();
             printer->faults().silent = true;
