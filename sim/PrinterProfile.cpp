@@ -2,6 +2,7 @@
 
 #include "catalogue/ModelNames.h"
 #include "core/TextFiles.h"
+#include "sim/DiagnosticsReplies.h"
 #include "sim/FaultPlan.h"
 
 namespace zarvo::sim {
@@ -45,7 +46,6 @@ PrinterProfile::PrinterProfile() : model(models::kZL420T) {
         {"eth_gateway", "127.0.0.1"},
         {"bt_name", "SIM-BT"},
         {"bt_pwd", "0000"},
-        {"mileage", "1234"},
         {"dpi", "203"},
         {"tear_off", "0"},
         {"code_page", "1252"},
@@ -84,7 +84,7 @@ PrinterProfile PrinterProfile::Flavour2() {
         {253, {le(203, 1), 1}},                                  // dpi
         {312, {le(4, 1), 1}},                                    // ppl: tspl
     };
-    p.actionReplies = {{"get_counter heat", le(123456, 4)}};
+    p.headCounter = 123456;
     p.versionAnswer = std::string("\x02\x01\x00\x03", 4);
     return p;
 }
@@ -141,6 +141,7 @@ std::optional<PrinterProfile> PrinterProfile::named(std::string_view name) {
     if (name == "two-language") return TwoLanguage();
     if (name == "block-only") return ParameterBlockOnly();
     if (name == "dpl") return Dpl();  // control codes
+    if (auto diagnostics = DiagnosticsProfile(name)) return diagnostics;
     if (name == "cpcl") {
         PrinterProfile p;
         p.model = models::kZM350C;
@@ -266,6 +267,8 @@ std::optional<PrinterProfile> PrinterProfile::parse(std::string_view text, std::
             (key == "vid" ? p.usbVid : p.usbPid) = static_cast<std::uint16_t>(*hexNumber(value));
         } else if (key.starts_with("set.") && key.size() > 4) {
             p.settings[key.substr(4)] = value;
+        } else if (auto mine = ApplyDiagnosticsKey(p, key, value, error); mine != DiagnosticsKey::NotMine) {
+            if (mine == DiagnosticsKey::Bad) return std::nullopt;
         } else {
             return fail("bad profile entry '" + part + "'");
         }

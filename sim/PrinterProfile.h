@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarvo::sim {
 
@@ -55,6 +56,21 @@ struct PrinterProfile {
     // Answers to other raw text lines (the line without its CR LF).
     std::map<std::string, std::string> lineReplies;
 
+    // ---- printer information and status (answers: sim/DiagnosticsReplies.h) ----
+    // The print head counter, the same count on every route that reads it.
+    std::uint32_t headCounter = 1234;
+    // Bytes of the 4-byte journey answer that are sent (fewer: a cut answer).
+    std::size_t journeyReplyBytes = 4;
+    // Answer to getval "factory_produce_time"; nullopt: no answer.
+    std::optional<std::string> produceTime = std::string("20240315");
+    // Status conditions present, by their names in the status tables.
+    std::vector<std::string> statusConditions;
+    // One condition per status query, through every condition, then none.
+    bool statusCycle = false;
+    std::size_t statusCycleNext = 0;
+    // Exact answer to the status query (overrides the conditions).
+    std::optional<std::string> statusBytes;
+
     std::size_t ramCapacity = 1024 * 1024;
     std::size_t flashCapacity = 4 * 1024 * 1024;
     std::uint16_t usbVid = 0x3A5C;
@@ -77,11 +93,13 @@ struct PrinterProfile {
 
     // Built-in profiles by name: "tspl-flavour1" (also "tspl", "default" and
     // ""), "flavour2" (also "keyframes"), "two-language", "block-only",
-    // "cpcl", "esc", "dpl".
+    // "cpcl", "esc", "dpl", and "raw-query", "version4", "portable"
+    // (sim/DiagnosticsReplies.h).
     static std::optional<PrinterProfile> named(std::string_view name);
     // "name" or "name;key=value;…" or "key=value;…" (separators ';' or ',').
     // Keys: profile, model, flavour, language, sn, ram, flash, vid, pid
-    // (hexadecimal), set.<setting>. nullopt and *error on a bad part.
+    // (hexadecimal), set.<setting>, and those of the information and status
+    // answers (sim/DiagnosticsReplies.h). nullopt and *error on a bad part.
     static std::optional<PrinterProfile> parse(std::string_view text, std::string* error = nullptr);
 };
 

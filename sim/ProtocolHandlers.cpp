@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sim/ControlCodeHandlers.h"
+#include "sim/DiagnosticsReplies.h"
 
 namespace zarvo::sim {
 
@@ -73,6 +74,7 @@ void textCommand(SimulatedPrinter& printer, std::string_view verb, std::string_v
         if (!profile.answersTextCommands) return;
         if (*name == "factory_default") printer.restoreFactorySettings();
         if (auto it = profile.actionReplies.find(*name); it != profile.actionReplies.end()) printer.reply(it->second);
+        else if (auto answer = DiagnosticsActionReply(profile, *name)) printer.reply(*answer);
         return;
     }
     if (verb == kGetVal) {
@@ -80,6 +82,7 @@ void textCommand(SimulatedPrinter& printer, std::string_view verb, std::string_v
         if (!profile.answersTextCommands) return;
         if (auto it = profile.settings.find(*name); it != profile.settings.end())
             printer.reply(it->second + profile.textReplyTail);
+        else if (auto answer = DiagnosticsValueReply(profile, *name)) printer.reply(*answer);
         else if (*name == "serial_no") printer.reply(profile.serialNumber + profile.textReplyTail);
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sim/DiagnosticsReplies.h"
 #include "sim/ProtocolHandlers.h"
 
 namespace zarvo::sim {
@@ -272,6 +273,8 @@ void SimulatedPrinter::handleLine(std::string_view line) {
         reply(profile_.frontAnswer);
     } else if (auto it = profile_.lineReplies.find(std::string(line)); it != profile_.lineReplies.end()) {
         reply(it->second);
+    } else if (auto answer = DiagnosticsLineReply(profile_, line)) {
+        reply(*answer);
     }
 }
 

@@ -17,6 +17,9 @@
 //   faults: silent=1, delay=MS, drop=N (bytes), badmarker=1, badsum=1,
 //     split=N (block in two pieces, the first N bytes long), splitdelay=MS,
 //     splitgap=READS, oversize=N (extra bytes on every answer).
+//   information and status answers: counter=N (head counter), journeybytes=0..4,
+//     producetime=TEXT|none, version=HEX|none, status=NAME+NAME|cycle|none,
+//     statusbytes=HEX; profiles raw-query, version4, portable.
 //
 // Prints one line per printer ("tcp 127.0.0.2:9100 MODEL" or "serial
 // /dev/pts/N MODEL"), then "ready"; serves until SIGINT or SIGTERM. Nothing
@@ -63,6 +66,12 @@ int usage(const std::string& why) {
                  "             (start character, KcCC, S|1|2) and changes control_codes, which\n"
                  "             set.control_codes=standard|alternate|alternate-2 sets at start; it answers\n"
                  "             the line ~!T with its model\n"
+                 "  information and status: profile=raw-query|version4|portable,\n"
+                 "             counter=N (head counter: journey, mileage, get_counter heat),\n"
+                 "             journeybytes=0..4 (journey answer cut to N bytes), producetime=TEXT|none,\n"
+                 "             version=HEX|none (ZZZGETVERSION answer), status=NAME+NAME|cycle|none\n"
+                 "             (NAME: HeadTooHot, CoverOpen, PState1, PaperNearEnd, ...), statusbytes=HEX,\n"
+                 "             sn=XXXXX... (a serial without a date)\n"
                  "  --log: after \"ready\", the traffic on standard output (lines nobody reads in time are dropped)\n");
     return 2;
 }

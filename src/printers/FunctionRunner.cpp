@@ -123,6 +123,19 @@ void FunctionRunner::ReadProtocolType() {
     ClosePort();
 }
 
+bool FunctionRunner::PrinterStatusButton() {
+    if (!InNameList(ctx_.globals.PrtDefName, lists::kVersionQueryList)) return true;
+    if (!OpenPort()) {
+        ClosePort();
+        return false;
+    }
+    ChannelTransport openChannel(ctx_.printerChannel, ChannelTransport::Route::OpenTsplChannel);
+    KeyValueProtocol kv(protocol(), openChannel);
+    ReadProtocolFlavour(kv);
+    ClosePort();
+    return true;
+}
+
 void FunctionRunner::RunCommandButton(const std::string& button) {
     const FunctionButton* command = FindFunctionButton(button);
     if (!command || command->kind != FunctionKind::Command) return;
@@ -278,6 +291,10 @@ void FunctionRunner::factorySetting(KeyValueProtocol& kv) {
 void FunctionRunner::btnCommandTestClick(const std::function<void()>& showWindow) {
     if (!PrinterCheck()) return;
     if (showWindow) showWindow();
+    CommandTestClosed();
+}
+
+void FunctionRunner::CommandTestClosed() {
     const std::string model = CommandTestRecreateModel(ctx_.globals.CurrentMapModel);
     if (int r = ctx_.printerChannel.ChannelCreate(model); r != 0)
         ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_CreatePrinter", r));

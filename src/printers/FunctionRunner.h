@@ -35,6 +35,12 @@ public:
     void DialogConnectionTest(const std::string& portParameter);
     // btnGetProtocolType of the system options panel.
     void ReadProtocolType();
+    // Button4, before the printer status window (no printer check): for a
+    // model of the version-query list, opens the port, reads the protocol
+    // flavour and closes the port. False when the port did not open (the
+    // failure was shown; the window does not open). btnPrinterInformation
+    // needs nothing before its window: the window reads what it shows.
+    bool PrinterStatusButton();
     // The shared handler of the command buttons (the function buttons of
     // kind Command); any other name does nothing.
     void RunCommandButton(const std::string& button);
@@ -43,6 +49,8 @@ public:
     // created again with the model CurrentMapModel calls for; a failure shows
     // "<_Err_CreatePrinter>:<n>".
     void btnCommandTestClick(const std::function<void()>& showWindow);
+    // Its last step: the handle created again.
+    void CommandTestClosed();
 
 private:
     void printConfiguration(KeyValueProtocol& kv);

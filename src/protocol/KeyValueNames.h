@@ -61,6 +61,10 @@ inline constexpr std::string_view FrontAd = "front_ad";
 inline constexpr std::string_view Ppl = "ppl";
 inline constexpr std::string_view Version = "version";
 inline constexpr std::string_view PrinterVersion = "printer_version";
+inline constexpr std::string_view FactoryProduceTime = "factory_produce_time";
+inline constexpr std::string_view SerialNo = "serial_no";
+inline constexpr std::string_view Mileage = "mileage";
+inline constexpr std::string_view PrinterStatus = "printer_status";
 inline constexpr std::string_view GetCounterHeat = "get_counter heat";
 }  // namespace value
 

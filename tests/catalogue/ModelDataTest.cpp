@@ -236,3 +236,70 @@ TEST(ModelData, ModelSwitchesAndListedPermissions) {
     EXPECT_EQ(ListedPermissionValue("0302000001", m::kZL100), std::nullopt);
     EXPECT_EQ(ListedPermissionValue("0301000001", m::kZL212), std::nullopt);
 }
+
+// Each model list of the printer information window changes what some
+// company model shows: its members are models for which the rule it takes
+// part in is reached (information button shown, row shown, earlier rules
+// not taken).
+TEST(ModelData, EveryInformationListChangesWhatAModelShows) {
+    ShippedData d;
+    using namespace zarvo::lists;
+    auto info = [&](const std::string& n) { return !d.in("NIsbtnPrinterInformation", n); };
+    auto dateShown = [&](const std::string& n) {
+        return info(n) && d.in("GetProduceDateByGDS", n) && !InNameList(n, kInfoNoProduceDateList);
+    };
+    auto versionShown = [&](const std::string& n) { return info(n) && !InNameList(n, kInfoNoFirmwareVersionList); };
+    auto mileageNamed = [&](const std::string& n) { return info(n) && d.in("Egret_Mileage", n); };
+    auto mileageByCounter = [&](const std::string& n) {
+        return InNameList(n, kInfoMileageTextList) || InNameList(n, kInfoMileageText2List) ||
+               InNameList(n, kInfoMileageIntegerList);
+    };
+    auto versionBefore = [&](const std::string& n) {  // a rule before the raw query is taken
+        return InNameList(n, kInfoVersionGetValList) || InNameList(n, kInfoVersionWaitList) ||
+               d.in("FTN_GetFirmwareVer_Type1", n) || InListNameComma(n, d.cat("GDS"));
+    };
+    struct Rule {
+        const char* list;
+        std::string members;
+        std::function<bool(const std::string&)> matters;
+    };
+    const Rule rules[] = {
+        {"no-production-date names", kInfoNoProduceDateList,
+         [&](const std::string& n) { return info(n) && d.in("GetProduceDateByGDS", n); }},
+        {"no-firmware-version bases", kInfoNoFirmwareVersionList, info},
+        {"mileage-caption models", kInfoMileageCaptionList, info},
+        {"raw production-date bases", kInfoProduceDateRawList, dateShown},
+        {"GetProduceDateByGDS", d.cat("GetProduceDateByGDS"),
+         [&](const std::string& n) { return info(n) && !InNameList(n, kInfoNoProduceDateList); }},
+        {"Egret_Mileage", d.cat("Egret_Mileage"), info},
+        {"mileage-as-text list", kInfoMileageTextList, mileageNamed},
+        {"second mileage-as-text list", kInfoMileageText2List,
+         [&](const std::string& n) { return mileageNamed(n) && !InNameList(n, kInfoMileageTextList); }},
+        {"mileage-as-integer list", kInfoMileageIntegerList,
+         [&](const std::string& n) {
+             return mileageNamed(n) && !InNameList(n, kInfoMileageTextList) && !InNameList(n, kInfoMileageText2List);
+         }},
+        // Under flavour 2 the counter is read with "do" instead of the mileage.
+        {"portable flavour models", kInfoPortableFlavourList,
+         [&](const std::string& n) { return mileageNamed(n) && !mileageByCounter(n); }},
+        // The mileage of a listed model shown in thousandths instead of inches.
+        {"mileage in thousandths bases", kInfoMileageThousandthsBaseList,
+         [&](const std::string& n) { return mileageNamed(n) && !mileageByCounter(n); }},
+        {"JourneyMM", d.cat("JourneyMM"),
+         [&](const std::string& n) {
+             return info(n) && !d.in("Egret_Mileage", n) && !InListNameComma(n, d.cat("GDS"));
+         }},
+        {"printer_version bases", kInfoVersionGetValList, versionShown},
+        {"printer_version with wait names", kInfoVersionWaitList,
+         [&](const std::string& n) { return versionShown(n) && !InNameList(n, kInfoVersionGetValList); }},
+        {"VersionLength4", d.cat("VersionLength4"),
+         [&](const std::string& n) { return versionShown(n) && !versionBefore(n); }},
+    };
+    for (const Rule& r : rules) {
+        std::vector<std::string> reached;
+        for (const auto& n : members(r.members))
+            if (std::find(d.company.begin(), d.company.end(), n) != d.company.end() && r.matters(n))
+                reached.push_back(n);
+        EXPECT_FALSE(reached.empty()) << r.list << " (" << r.members << ") changes nothing a company model shows";
+    }
+}

@@ -14,13 +14,20 @@ PrinterJobs::PrinterJobs(QObject* parent) : QObject(parent), runner_(std::make_u
         emit busyChanged(false);
         if (ending.outcome == JobOutcome::Failed && !ending.messageKey.empty())
             emit failed(ending.messageKey, ending.code);
+        auto then = std::move(then_);
+        then_ = nullptr;
+        // Queued: a window opened here must not run inside this signal.
+        if (ending.outcome == JobOutcome::Finished && then) QMetaObject::invokeMethod(this, then, Qt::QueuedConnection);
     });
 }
 
 PrinterJobs::~PrinterJobs() { stop(); }
 
-bool PrinterJobs::run(const std::string& name, std::function<void()> work) {
+bool PrinterJobs::run(const std::string& name, std::function<void()> work) { return run(name, std::move(work), {}); }
+
+bool PrinterJobs::run(const std::string& name, std::function<void()> work, std::function<void()> then) {
     if (!runner_ || runner_->busy()) return false;
+    then_ = std::move(then);
     return runner_->start(Job::fromFunction(name, [work = std::move(work)](JobContext& job) {
         work();
         return job.cancelRequested() ? JobEnding::cancelled() : JobEnding::finished();

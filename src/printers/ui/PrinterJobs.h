@@ -22,6 +22,10 @@ public:
     // The work shows its own messages; a cancelled job's exchanges are refused
     // by the channel, so the work runs to its end at once and closes the port.
     bool run(const std::string& name, std::function<void()> work);
+    // The same; once the job has finished (not when it was cancelled),
+    // `then` runs on this object's thread, after busyChanged(false), so it
+    // may open a window or start the next job.
+    bool run(const std::string& name, std::function<void()> work, std::function<void()> then);
     bool busy() const { return runner_ && runner_->busy(); }
     // Cancels a running job and waits for its worker; nothing runs afterwards
     // (the window is closing).
@@ -34,6 +38,7 @@ signals:
 
 private:
     std::unique_ptr<JobRunner> runner_;
+    std::function<void()> then_;
 };
 
 }  // namespace zarvo

@@ -1,6 +1,5 @@
 #include "printers/ui/T_frmMain_Label.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QFrame>
 #include <QGroupBox>
@@ -13,10 +12,11 @@
 #include <QTreeWidget>
 
 #include "context/AppContext.h"
-#include "core/ui/GuiThreadCall.h"
 #include "core/ui/LanguageFontApplier.h"
 #include "core/ui/WidgetHelpers.h"
 #include "diagnostics/ui/T_frmCommandTest.h"
+#include "diagnostics/ui/T_frmPrinterInformation.h"
+#include "diagnostics/ui/T_frmPrinterStatus.h"
 #include "printers/FunctionButtons.h"
 #include "printers/ui/SystemOptionsPanel.h"
 #include "printers/ui/T_frmPrinterManage_Label.h"
@@ -132,20 +132,10 @@ void T_frmMain_Label::buildControls() {
                     [this, name] { runPrinterJob(name, [this, name] { logic_.functions().RunCommandButton(name); }); });
         }
     }
-    // The command test: the check and the handle created again run as a job,
-    // the window on this thread in between (without the job's busy cursor).
-    connect(functionButtons_.at("btnCommandTest"), &QPushButton::clicked, this, [this] {
-        runPrinterJob("btnCommandTest", [this] {
-            logic_.functions().btnCommandTestClick([this] {
-                CallOnGuiThread(this, [this] {
-                    QApplication::restoreOverrideCursor();
-                    T_frmCommandTest window(ctx_, this);
-                    window.exec();
-                    QApplication::setOverrideCursor(Qt::BusyCursor);
-                });
-            });
-        });
-    });
+    connect(functionButton("btnCommandTest"), &QPushButton::clicked, this, &T_frmMain_Label::btnCommandTestClick);
+    connect(functionButton("btnPrinterInformation"), &QPushButton::clicked, this,
+            &T_frmMain_Label::btnPrinterInformationClick);
+    connect(functionButton("Button4"), &QPushButton::clicked, this, &T_frmMain_Label::Button4Click);
     sboxSysPara = new SystemOptionsPanel(logic_, this);
     connect(sboxSysPara, &SystemOptionsPanel::readProtocolTypeRequested, this,
             [this] { runPrinterJob("ReadProtocolType", [this] { logic_.functions().ReadProtocolType(); }); });
@@ -334,5 +324,39 @@ void T_frmMain_Label::btnMoreClick() { PMenuMore->popup(QCursor::pos() + QPoint(
 void T_frmMain_Label::mitemGetPrtBasNameClick() { logic_.showResolvedNames(); }
 
 void T_frmMain_Label::btnQuitClick() { close(); }
+
+void T_frmMain_Label::btnPrinterInformationClick() {
+    // No printer check: the window reads what it shows itself.
+    T_frmPrinterInformation window(ctx_, this);
+    window.exec();
+}
+
+// The window opens once the job has ended (the ending makes *opens visible here).
+void T_frmMain_Label::Button4Click() {
+    auto opens = std::make_shared<bool>(false);
+    jobs_->run(
+        "Button4", [this, opens] { *opens = logic_.functions().PrinterStatusButton(); },
+        [this, opens] {
+            if (!*opens) return;
+            T_frmPrinterStatus window(ctx_, this);
+            window.exec();
+        });
+}
+
+// The printer check as a job, the window, then the handle created again as
+// a second job: the window runs its own printer jobs in between.
+void T_frmMain_Label::btnCommandTestClick() {
+    auto checked = std::make_shared<bool>(false);
+    jobs_->run(
+        "btnCommandTest", [this, checked] { *checked = logic_.functions().PrinterCheck(); },
+        [this, checked] {
+            if (!*checked) return;
+            {
+                T_frmCommandTest window(ctx_, this);
+                window.exec();
+            }
+            runPrinterJob("btnCommandTestClosed", [this] { logic_.functions().CommandTestClosed(); });
+        });
+}
 
 }  // namespace zarvo

@@ -67,6 +67,10 @@ private slots:
     void sbtnSysParaClick();
     void btnMoreClick();
     void mitemGetPrtBasNameClick();
+    // The printer information and printer status windows.
+    void btnPrinterInformationClick();
+    void Button4Click();
+    void btnCommandTestClick();
     void btnQuitClick();
 
 private:

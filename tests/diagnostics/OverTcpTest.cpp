@@ -1,0 +1,57 @@
+// Printer information and status against a zarvo-sim process over real TCP:
+// one printer of each protocol flavour.
+#include <gtest/gtest.h>
+
+#include "connection/PortAliases.h"
+#include "connection/SystemPrinterLibrary.h"
+#include "diagnostics/PrinterInformation.h"
+#include "diagnostics/PrinterStatus.h"
+#include "printers/MainWindowLogic.h"
+#include "support/AppFixture.h"
+#include "support/DeviceTimings.h"
+#include "support/SimProcess.h"
+#include "support/StartedMainWindow.h"
+
+using namespace zarvo;
+using zarvo::test::AppFixture;
+
+TEST(DiagnosticsOverTcp, InformationAndStatusOfBothFlavours) {
+    test::SimProcess sim({"--printer", "127.0.0.1:0,profile=tspl-flavour1,status=CoverOpen", "--printer",
+                          "127.0.0.1:0,profile=flavour2,status=PState1+PaperNearEnd"});
+    ASSERT_TRUE(sim.ready());
+    AppFixture f;
+    f.env.write("files/PrinterList.txt",
+                "Zarvo ZL-420T|NET|NET,127.0.0.1:" + std::to_string(sim.tcpPort(0)) + "||0\r\n" +
+                    "Zarvo ZL-425K|NET|NET,127.0.0.1:" + std::to_string(sim.tcpPort(1)) + "||0\r\n");
+    test::StartedMainWindow w(f, {"p"}, [](AppContext& c) {
+        c.setPrinterLibrary(
+            std::make_unique<SystemPrinterLibrary>(std::make_shared<FixedPortAliases>(), test::ShortDeviceTimings()));
+    });
+    auto text = [](const ShownText& t) { return t ? *t : std::string("<fail>"); };
+    struct Row {
+        int number;
+        const char* date;
+        const char* length;
+        const char* version;
+        std::vector<std::string> status;
+    } rows[] = {
+        {1, "20240315", "31.34m", "1.2.7", {"FormPrinterStatus_CoverOpen"}},
+        {2, "<not shown>", "123.46m", "2.1.0", {"PState1", "Lang_PState_PaperNearEnd"}},
+    };
+    for (int entry = 0; entry < 2; ++entry) {
+        const Row& r = rows[entry];
+        w.logic.selectPrinter(entry);
+        const PrinterInformationResult info = PrinterInformation(DiagnosticsContext::Of(w.ctx)).Read();
+        ASSERT_TRUE(info.opened) << "row " << r.number;
+        const std::string date =
+            info.produceDate ? (info.produceDate->text ? *info.produceDate->text : "<fail>") : "<not shown>";
+        EXPECT_EQ(date, r.date) << "row " << r.number;
+        EXPECT_EQ(text(info.printLength), r.length) << "row " << r.number;
+        EXPECT_EQ(text(info.firmwareVersion.value_or(std::nullopt)), r.version) << "row " << r.number;
+
+        const PrinterStatusResult status = PrinterStatus(DiagnosticsContext::Of(w.ctx)).Refresh();
+        EXPECT_EQ(status.shown, PrinterStatusResult::Shown::Conditions) << "row " << r.number;
+        EXPECT_EQ(status.keys, r.status) << "row " << r.number;
+    }
+    EXPECT_TRUE(f.ui.boxes.empty());
+}
