@@ -51,9 +51,12 @@ void onSignal(int) {
     if (g_server) g_server->stop();
 }
 
+// The usage text; with `why` on standard error and exit code 2, without it
+// (--help) on standard output and exit code 0.
 int usage(const std::string& why) {
-    std::fprintf(stderr, "zarvo-sim: %s\n", why.c_str());
-    std::fprintf(stderr,
+    std::FILE* out = why.empty() ? stdout : stderr;
+    if (!why.empty()) std::fprintf(stderr, "zarvo-sim: %s\n", why.c_str());
+    std::fprintf(out,
                  "usage: zarvo-sim [--printer ADDRESS[:PORT][,KEY=VALUE...]]... [--serial KEY=VALUE,...]...\n"
                  "                 [--address 127.0.0.1] [--port 9100] [--profile SETUP] [--log]\n"
                  "  SETUP: the KEY=VALUE parts, separated by ',' or ';'\n"
@@ -73,7 +76,7 @@ int usage(const std::string& why) {
                  "             (NAME: HeadTooHot, CoverOpen, PState1, PaperNearEnd, ...), statusbytes=HEX,\n"
                  "             sn=XXXXX... (a serial without a date)\n"
                  "  --log: after \"ready\", the traffic on standard output (lines nobody reads in time are dropped)\n");
-    return 2;
+    return why.empty() ? 0 : 2;
 }
 
 std::shared_ptr<zarvo::sim::SimulatedPrinter> makePrinter(const std::string& setup, zarvo::Clock& clock,
@@ -105,6 +108,7 @@ int main(int argc, char** argv) {
         else if (a == "--port" && (v = value())) port = v;
         else if (a == "--profile" && (v = value())) defaultSetup = v;
         else if (a == "--log") logTraffic = true;
+        else if (a == "--help" || a == "-h") return usage("");
         else return usage("unknown or incomplete argument '" + a + "'");
     }
     if (printers.empty() && serials.empty())

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts two simulated printers on loopback
-# (one answering text commands, one key-number frames) and opens the utility
-# on a demo program folder that lists them. The demo's printer list is kept
-# between runs.
+# Installs what is missing, builds, starts four simulated printers on loopback
+# and opens the utility on a demo program folder that lists them. The demo's
+# printer list is kept between runs; demo printers it lacks are added.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -31,7 +30,11 @@ else
     cut -d'|' -f3 "$list" | grep -qxF "$address" || printf '%s\n' "$line" >>"$list"
   done <tools/demo/PrinterList.txt
 fi
-"$bin/zarvo-sim" --printer 127.0.0.2:9100,profile=tspl-flavour1 --printer 127.0.0.3:9100,profile=flavour2 &
+# Text commands (cover open), key-number frames (each status condition in turn
+# on Refresh), a DPL printer with control codes, an older raw-query printer.
+"$bin/zarvo-sim" --printer 127.0.0.2:9100,profile=tspl-flavour1,status=CoverOpen \
+  --printer 127.0.0.3:9100,profile=flavour2,status=cycle \
+  --printer 127.0.0.4:9100,profile=dpl --printer 127.0.0.5:9100,profile=raw-query &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT INT TERM
 ZARVO_PROGRAM_DIR="$demo" "$bin/zarvo-utility" "$@"
