@@ -49,32 +49,27 @@ std::string asciiOnly(std::string_view utf8) {
     return out;
 }
 
-}  // namespace
-
-std::string Utf8ToCodePage(std::string_view utf8, int codePage) {
-    bool ascii = true;
-    for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) return std::string(utf8);
-
-    const std::string target = "CP" + std::to_string(codePage);
-    iconv_t cd = iconv_open(target.c_str(), "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return asciiOnly(utf8);
-
+// Converts `bytes` with `cd`; input it cannot convert becomes one "?" per
+// unit that `badLength` measures (with `restart`, the converter starts
+// afresh after it). Closes `cd`.
+std::string convert(iconv_t cd, std::string_view bytes, std::size_t (*badLength)(const char*, std::size_t),
+                    bool restart) {
     std::string out;
     char buffer[512];
-    char* in = const_cast<char*>(utf8.data());  // iconv's interface; the input is not written
-    std::size_t inLeft = utf8.size();
+    char* in = const_cast<char*>(bytes.data());  // iconv's interface; the input is not written
+    std::size_t inLeft = bytes.size();
     while (inLeft > 0) {
         char* outPtr = buffer;
         std::size_t outLeft = sizeof buffer;
         const std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
         out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
         if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-        // EILSEQ (not in the code page, or not UTF-8) or EINVAL (cut short at the end).
-        const std::size_t skip = characterLength(in, inLeft);
+        // EILSEQ (not in the target, or not valid input) or EINVAL (cut short at the end).
+        const std::size_t skip = badLength(in, inLeft);
         in += skip;
         inLeft -= skip;
         out += '?';
+        if (restart) iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     // Stateful code pages (1258 composes characters) may still hold one.
     char* outPtr = buffer;
@@ -83,6 +78,24 @@ std::string Utf8ToCodePage(std::string_view utf8, int codePage) {
     out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
     iconv_close(cd);
     return out;
+}
+
+std::size_t oneByte(const char*, std::size_t) { return 1; }
+
+bool isAscii(std::string_view bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string Utf8ToCodePage(std::string_view utf8, int codePage) {
+    if (isAscii(utf8)) return std::string(utf8);
+    const std::string target = "CP" + std::to_string(codePage);
+    iconv_t cd = iconv_open(target.c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return asciiOnly(utf8);
+    return convert(cd, utf8, characterLength, false);
 }
 
 std::function<std::string(std::string_view)> CodePageEncoder(int codePage) {
@@ -110,37 +123,12 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 std::string CodePageToUtf8(std::string_view bytes, int codePage) {
-    bool ascii = true;
-    for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) return std::string(bytes);
-
+    if (isAscii(bytes)) return std::string(bytes);
     const std::string source = "CP" + std::to_string(codePage);
     iconv_t cd = iconv_open("UTF-8", source.c_str());
+    if (cd != reinterpret_cast<iconv_t>(-1)) return convert(cd, bytes, oneByte, true);
     std::string out;
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        for (char c : bytes) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
-        return out;
-    }
-    char buffer[512];
-    char* in = const_cast<char*>(bytes.data());  // iconv's interface; the input is not written
-    std::size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-        if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-        // EILSEQ (not defined in the code page) or EINVAL (a lead byte at the end): one byte becomes "?".
-        ++in;
-        --inLeft;
-        out += '?';
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    char* outPtr = buffer;
-    std::size_t outLeft = sizeof buffer;
-    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-    iconv_close(cd);
+    for (char c : bytes) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
     return out;
 }
 

@@ -11,12 +11,18 @@ DiagnosticsContext DiagnosticsContext::Of(AppContext& ctx) {
                               ctx.clock,   ctx.settings,       ctx.zarvVar ? &ctx.zarvVar->featureNumbers : nullptr};
 }
 
-bool OpenDiagnosticsPort(DiagnosticsContext& ctx) {
+DiagnosticsSession::DiagnosticsSession(DiagnosticsContext& ctx)
+    : ctx_(ctx),
+      transport_(ctx.channel, ChannelTransport::Route::OpenTsplChannel),
+      kv_(ctx.protocolSettings, transport_) {
     ctx.globals.ChannelLanguage = kLangTspl;
     const int r = ctx.channel.ChannelOpen(ctx.channel.portSetting);
-    if (OpenSucceeded(r)) return true;
-    ctx.channel.messages().MsgError(ctx.channel.OpenFailureText(r));
-    return false;
+    opened_ = OpenSucceeded(r);
+    if (!opened_) {
+        ctx.channel.messages().MsgError(ctx.channel.OpenFailureText(r));
+        return;
+    }
+    kv_.DrainInput();
 }
 
 void ReadDiagnosticsFlavour(DiagnosticsContext& ctx, KeyValueProtocol& kv) {

@@ -6,6 +6,7 @@
 #include "core/AppGlobals.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
+#include "protocol/ChannelTransport.h"
 #include "protocol/KeyValueProtocol.h"
 
 namespace zarvo {
@@ -35,12 +36,29 @@ struct DiagnosticsContext {
     }
 };
 
-// What both windows do first: ChannelLanguage back to TSPL, so that every
-// exchange goes through the TSPL channel they open, whatever function ran
-// before; then ChannelOpen on the channel's port setting. A failure shows
-// "<_Err_OpenPort>:<n>" (with the port and the reason when known) and gives
-// false; the caller still closes the port.
-bool OpenDiagnosticsPort(DiagnosticsContext& ctx);
+// One reading of a diagnostics window, from opening the port to closing it.
+// It sets ChannelLanguage back to TSPL, so that every exchange goes through
+// the TSPL channel it opens whatever function ran before, opens the
+// channel's port setting and drops what is pending there. A failed open
+// shows "<_Err_OpenPort>:<n>" (with the port and the reason when known). The
+// port is closed when the session ends, whatever happened.
+class DiagnosticsSession {
+public:
+    explicit DiagnosticsSession(DiagnosticsContext& ctx);
+    ~DiagnosticsSession() { ctx_.channel.ChannelClose(); }
+    DiagnosticsSession(const DiagnosticsSession&) = delete;
+    DiagnosticsSession& operator=(const DiagnosticsSession&) = delete;
+
+    bool opened() const { return opened_; }
+    // Key/value traffic through the open TSPL channel.
+    KeyValueProtocol& kv() { return kv_; }
+
+private:
+    DiagnosticsContext& ctx_;
+    ChannelTransport transport_;
+    KeyValueProtocol kv_;
+    bool opened_ = false;
+};
 
 // The protocol flavour by the rule every function uses before its work: for a
 // model of the version-query list "version", for one of the key-flavour list

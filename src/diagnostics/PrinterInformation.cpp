@@ -6,7 +6,6 @@
 #include "catalogue/ModelLists.h"
 #include "core/Job.h"
 #include "core/TextFiles.h"
-#include "protocol/ChannelTransport.h"
 #include "protocol/KeyValueNames.h"
 
 namespace zarvo {
@@ -214,14 +213,10 @@ InformationModel PrinterInformation::model() const {
 
 PrinterInformationResult PrinterInformation::Read(const InformationRows& rows) {
     PrinterInformationResult result;
-    if (!OpenDiagnosticsPort(ctx_)) {
-        ctx_.channel.ChannelClose();
-        return result;
-    }
+    DiagnosticsSession session(ctx_);
+    if (!session.opened()) return result;
     result.opened = true;
-    ChannelTransport transport(ctx_.channel, ChannelTransport::Route::OpenTsplChannel);
-    KeyValueProtocol kv(ctx_.protocolSettings, transport);
-    kv.DrainInput();
+    KeyValueProtocol& kv = session.kv();
     InformationModel m = model();
     if (rows.produceDate) result.produceDate = ReadProduceDate(kv, m);
     // The flavour decides the length and is left over from whatever ran last,
@@ -230,7 +225,6 @@ PrinterInformationResult PrinterInformation::Read(const InformationRows& rows) {
     m.flavour = ctx_.globals.ProtocolFlavour;
     result.printLength = ReadPrintLength(kv, m);
     if (rows.firmwareVersion) result.firmwareVersion = ReadFirmwareVersion(kv, m);
-    ctx_.channel.ChannelClose();
     return result;
 }
 

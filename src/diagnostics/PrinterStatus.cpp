@@ -1,7 +1,6 @@
 #include "diagnostics/PrinterStatus.h"
 
 #include "core/TextFiles.h"
-#include "protocol/ChannelTransport.h"
 #include "protocol/KeyValueNames.h"
 
 namespace zarvo {
@@ -30,14 +29,10 @@ std::optional<std::vector<std::string>> StatusKeysFlavour2(std::span<const std::
 
 PrinterStatusResult PrinterStatus::Refresh() {
     PrinterStatusResult result;
-    if (!OpenDiagnosticsPort(ctx_)) {
-        ctx_.channel.ChannelClose();
-        return result;
-    }
+    DiagnosticsSession session(ctx_);
+    if (!session.opened()) return result;
     result.opened = true;
-    ChannelTransport transport(ctx_.channel, ChannelTransport::Route::OpenTsplChannel);
-    KeyValueProtocol kv(ctx_.protocolSettings, transport);
-    kv.DrainInput();
+    KeyValueProtocol& kv = session.kv();
     ReadDiagnosticsFlavour(ctx_, kv);
 
     const int flavour = ctx_.globals.ProtocolFlavour;
@@ -58,7 +53,6 @@ PrinterStatusResult PrinterStatus::Refresh() {
         result.shown = keys ? PrinterStatusResult::Shown::Conditions : PrinterStatusResult::Shown::ReadFailure;
         if (keys) result.keys = std::move(*keys);
     }
-    ctx_.channel.ChannelClose();
     return result;
 }
 

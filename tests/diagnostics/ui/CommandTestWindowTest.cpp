@@ -18,27 +18,16 @@
 #include "support/AppFixture.h"
 #include "support/StartedMainWindow.h"
 #include "support/ui/Screenshot.h"
+#include "support/ui/WidgetTests.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
+using zarvo::test::child;
+using zarvo::test::spinUntil;
 
 namespace {
 
 constexpr const char* kPort = "NET,127.0.0.1:9100";
-
-bool spinUntil(const std::function<bool()>& done, int limitMs = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < limitMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-template <typename W>
-W* child(QWidget& w, const char* name) {
-    auto* c = w.findChild<W*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 std::string text(QWidget& w, const char* name) {
     if (auto* e = w.findChild<QPlainTextEdit*>(name)) return e->toPlainText().toStdString();

@@ -16,28 +16,15 @@
 #include "diagnostics/ui/T_frmPrinterInformation.h"
 #include "diagnostics/ui/T_frmPrinterStatus.h"
 #include "printers/ui/T_frmMain_Label.h"
+#include "support/ui/WidgetTests.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
+using zarvo::test::child;
 using zarvo::test::DiagnosticsBench;
+using zarvo::test::spinUntil;
 
 namespace {
-
-// Runs the event loop until `done` or a generous limit (a hang fails, it
-// does not block the suite).
-bool spinUntil(const std::function<bool()>& done, int limitMs = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < limitMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-template <typename W>
-W* child(QWidget& w, const char* name) {
-    auto* c = w.findChild<W*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 std::string text(QWidget& w, const char* name) {
     if (auto* label = w.findChild<QLabel*>(name)) return label->text().toStdString();

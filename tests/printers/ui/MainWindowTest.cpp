@@ -12,9 +12,11 @@
 #include "support/AppFixture.h"
 #include "support/StartedMainWindow.h"
 #include "support/ui/Screenshot.h"
+#include "support/ui/WidgetTests.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
+using zarvo::test::child;
 using Started = zarvo::test::StartedWindow<T_frmMain_Label>;
 
 namespace {
@@ -22,13 +24,6 @@ constexpr const char* kThree =
     "Zarvo ZL-420T|USB|USB|first|0\r\n"
     "Zarvo ZL-610D|NET|NET,127.0.0.1|second|1\r\n"
     "Zarvo ZM-300|COM|COM1,BAUDRATE_115200|third|\r\n";
-
-template <typename W>
-W* child(QWidget& w, const char* name) {
-    auto* c = w.findChild<W*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 }  // namespace
 
 TEST(MainWindow, ShowsTheListAndRemembersTheSelectionAcrossARestart) {

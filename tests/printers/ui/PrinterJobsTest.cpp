@@ -9,20 +9,13 @@
 #include "context/ProgramEntry.h"
 #include "printers/ui/T_frmMain_Label.h"
 #include "support/AppFixture.h"
+#include "support/ui/WidgetTests.h"
 
 using namespace zarvo;
 using zarvo::test::AppFixture;
+using zarvo::test::spinUntil;
 
 namespace {
-
-// Runs the event loop until `done` or a generous limit (a hang fails, it
-// does not block the suite).
-bool spinUntil(const std::function<bool()>& done, int limitMs = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < limitMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // A window on one network printer that takes every byte and never answers;
 // the context sleeps for real, so the printer's waits take real time.
