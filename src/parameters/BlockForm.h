@@ -11,6 +11,10 @@
 
 namespace zarvo {
 
+// A block form whose read failed closes this long after its error box
+// (Timer1), unless its layout keeps it open with btnSet disabled.
+inline constexpr int kCloseAfterFailedReadMs = 100;
+
 // A message box a block form shows when its exchange has ended.
 struct FormMessage {
     enum class Kind { Info, Error };
