@@ -172,6 +172,7 @@ BlockField avocetPaper() {
 
 BlockFormLayout godwit() {
     BlockFormLayout l{"Godwit", "Godwit", {}};
+    l.onlyChinese = OnlyChineseRule::HideLanguageMoveButtonsUp;
     add(l.fields, {baudRate(), density(34, 0, 15), codepage(), charset(), paperType(), markMax(38, 400),
                    labelMax(38, 400), autoPosition(), dhcp(keyed(2))});
     addAddresses(l.fields);
@@ -196,6 +197,7 @@ enum class AvocetKind { Avocet, Seagull, Bittern };
 BlockFormLayout avocet(AvocetKind kind) {
     const char* names[] = {"Avocet", "Avocet_Seagull", "Avocet_Bittern"};
     BlockFormLayout l{names[static_cast<int>(kind)], "Avocet", {}};
+    l.onlyChinese = OnlyChineseRule::HideLanguageMoveSetUp10;
     add(l.fields, {density(34, 0, 15), printType(), codepage(), autoPosition()});
     if (kind != AvocetKind::Seagull) l.fields.push_back(labelMax(0, 500));
     if (kind != AvocetKind::Bittern) {
@@ -252,6 +254,7 @@ BlockFormLayout labelSubset(const char* form, bool languageGroup, bool lengths, 
 
 BlockFormLayout shrike() {
     BlockFormLayout l{"Shrike", "Shrike", {}};
+    l.onlyChinese = OnlyChineseRule::HideLanguage;
     add(l.fields, {charset(), codepage(), autoPosition(), paperType(), reprintWhenError(), printReprint(), stopPrint(),
                    density(34, 0, 15), speed2to4(132), heat()});
     addBluetooth(l.fields, 199, 20, 162);

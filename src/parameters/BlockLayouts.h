@@ -13,6 +13,14 @@ enum class BlockReadFailure : std::uint8_t {
     DisableSet,  // the error box, then btnSet is disabled and the form stays
 };
 
+// What a form does for a model of the catalogue list "OnlyChinese".
+enum class OnlyChineseRule : std::uint8_t {
+    None,
+    HideLanguageMoveButtonsUp,  // gpbLanguage hidden, btnSet up by its own height, btnClose beside it
+    HideLanguageMoveSetUp10,    // gpbLanguage hidden, btnSet up 10 pixels
+    HideLanguage,               // gpbLanguage hidden
+};
+
 // One block form: its name (T_frmParaSet_<form>), the family whose language
 // keys it uses, and every setting it shows, in the order they are written.
 // Reading, writing, validation, the windows' controls and the tests all walk
@@ -24,6 +32,7 @@ struct BlockFormLayout {
     BlockReadFailure readFailure = BlockReadFailure::CloseForm;
     // The printer's command language is determined again before the read.
     bool redetectLanguage = false;
+    OnlyChineseRule onlyChinese = OnlyChineseRule::None;
 
     const BlockField* field(std::string_view component) const;
 };
@@ -32,6 +41,12 @@ struct BlockFormLayout {
 const std::vector<BlockFormLayout>& BlockFormLayouts();
 // The layout of T_frmParaSet_<form> ("Godwit", "Dunlin_Seagull", …); null when none.
 const BlockFormLayout* FindBlockFormLayout(std::string_view form);
+
+// Ibis's two reprint groups may be changed only while the detect mode is not
+// item 0, and never for a model of the catalogue list "ReprintDisenable".
+constexpr bool IbisReprintEnabled(int detectModeItem, bool reprintDisabledModel) {
+    return detectModeItem != 0 && !reprintDisabledModel;
+}
 
 // Caption keys of the address rows, shared by every form with an address.
 inline constexpr const char* kIpAddressCaptionKey = "FormParaSet_IPAddress";
