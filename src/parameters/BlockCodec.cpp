@@ -33,6 +33,13 @@ int indexOfValue(std::span<const int> values, int value) {
     return 0;
 }
 
+// The printer value of an item; `fallback` when the list gives none for it.
+std::uint8_t valueOf(const ResolvedItems& items, int item, int fallback) {
+    const int v =
+        item < static_cast<int>(items.values.size()) ? items.values[static_cast<std::size_t>(item)] : fallback;
+    return static_cast<std::uint8_t>(v & 0xFF);
+}
+
 long long numberOf(std::string_view text) { return parseInteger(text).value_or(0); }
 
 std::uint16_t word(const ParameterBlock& block, std::size_t at) {
@@ -149,8 +156,7 @@ std::optional<FieldRefusal> EncodeField(const BlockField& field, const ResolvedI
     switch (field.encoding) {
     case BlockEncoding::Index:
         if (!field.values.empty()) block[at] = item < static_cast<int>(field.values.size()) ? field.values[item] : 0;
-        else if (!items.values.empty()) block[at] = static_cast<std::uint8_t>(items.values[item] & 0xFF);
-        else block[at] = static_cast<std::uint8_t>(item);
+        else block[at] = valueOf(items, item, item);
         break;
     case BlockEncoding::Flag: block[at] = item != 0 ? 1 : 0; break;
     case BlockEncoding::Number:
@@ -172,8 +178,8 @@ std::optional<FieldRefusal> EncodeField(const BlockField& field, const ResolvedI
         break;
     case BlockEncoding::Codepage:
     case BlockEncoding::Charset:
-        if (!items.values.empty()) block[at] = static_cast<std::uint8_t>(items.values[item] & 0xFF);
-        else block[at] = field.encoding == BlockEncoding::Charset ? static_cast<std::uint8_t>(item) : 0;
+        // A caption the code page table does not know writes 0.
+        block[at] = valueOf(items, item, field.encoding == BlockEncoding::Charset ? item : 0);
         break;
     case BlockEncoding::Octet: {
         const auto octet = OctetValue(trimView(value.text).empty() ? std::string_view("0") : value.text);
