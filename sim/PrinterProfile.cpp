@@ -2,6 +2,7 @@
 
 #include "catalogue/ModelNames.h"
 #include "core/TextFiles.h"
+#include "sim/BlockFamilies.h"
 #include "sim/DiagnosticsReplies.h"
 #include "sim/FaultPlan.h"
 
@@ -142,6 +143,7 @@ std::optional<PrinterProfile> PrinterProfile::named(std::string_view name) {
     if (name == "block-only") return ParameterBlockOnly();
     if (name == "dpl") return Dpl();  // control codes
     if (auto diagnostics = DiagnosticsProfile(name)) return diagnostics;
+    if (auto family = BlockFamilyProfile(name)) return family;
     if (name == "cpcl") {
         PrinterProfile p;
         p.model = models::kZM350C;

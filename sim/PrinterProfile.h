@@ -93,8 +93,9 @@ struct PrinterProfile {
 
     // Built-in profiles by name: "tspl-flavour1" (also "tspl", "default" and
     // ""), "flavour2" (also "keyframes"), "two-language", "block-only",
-    // "cpcl", "esc", "dpl", and "raw-query", "version4", "portable"
-    // (sim/DiagnosticsReplies.h).
+    // "cpcl", "esc", "dpl", "raw-query", "version4", "portable"
+    // (sim/DiagnosticsReplies.h), and the block families "godwit", "dunlin",
+    // … "curlew" (sim/BlockFamilies.h).
     static std::optional<PrinterProfile> named(std::string_view name);
     // "name" or "name;key=value;…" or "key=value;…" (separators ';' or ',').
     // Keys: profile, model, flavour, language, sn, ram, flash, vid, pid

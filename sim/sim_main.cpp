@@ -20,6 +20,9 @@
 //   information and status answers: counter=N (head counter), journeybytes=0..4,
 //     producetime=TEXT|none, version=HEX|none, status=NAME+NAME|cycle|none,
 //     statusbytes=HEX; profiles raw-query, version4, portable.
+//   parameter block families: profile=godwit|dunlin|avocet|avocet_bittern|
+//     siskin|ibis|thrush|warbler|merlin|vireo|tanager|shrike|puffin|oriole|
+//     curlew (sim/BlockFamilies.h); version=none silences the version query.
 //
 // Prints one line per printer ("tcp 127.0.0.2:9100 MODEL" or "serial
 // /dev/pts/N MODEL"), then "ready"; serves until SIGINT or SIGTERM. Nothing
@@ -75,6 +78,11 @@ int usage(const std::string& why) {
                  "             version=HEX|none (ZZZGETVERSION answer), status=NAME+NAME|cycle|none\n"
                  "             (NAME: HeadTooHot, CoverOpen, PState1, PaperNearEnd, ...), statusbytes=HEX,\n"
                  "             sn=XXXXX... (a serial without a date)\n"
+                 "  parameter block families: profile=godwit|dunlin|avocet|avocet_bittern|siskin|ibis|\n"
+                 "             thrush|warbler|merlin|vireo|tanager|shrike|puffin|oriole|curlew: a printer of\n"
+                 "             that family keeping its settings in the block (warbler ESC, curlew CPCL, the\n"
+                 "             others TSPL); dunlin, avocet and siskin answer the version query,\n"
+                 "             version=none makes them silent (the older firmware of those families)\n"
                  "  --log: after \"ready\", the traffic on standard output (lines nobody reads in time are dropped)\n");
     return why.empty() ? 0 : 2;
 }
