@@ -81,21 +81,21 @@ std::string KeyedItemKey(std::string_view family, std::string_view component, in
 
 ResolvedItems ResolveItems(const BlockField& field, std::string_view family, const ItemResolver& resolver) {
     ResolvedItems items;
-    const BlockItems& spec = field.items;
-    switch (spec.list) {
+    const BlockItems& source = field.items;
+    switch (source.list) {
     case BlockItemList::None: break;
     case BlockItemList::Literal:
-        for (const char* text : spec.literal) items.texts.emplace_back(text);
+        for (const char* text : source.literal) items.texts.emplace_back(text);
         break;
     case BlockItemList::Keyed:
-        for (int i = 0; i < spec.last; ++i) items.texts.push_back(KeyedItemKey(family, field.component, i));
+        for (int i = 0; i < source.last; ++i) items.texts.push_back(KeyedItemKey(family, field.component, i));
         break;
     case BlockItemList::Range:
-        for (int v = spec.first; spec.step > 0 && v <= spec.last; v += spec.step)
+        for (int v = source.first; source.step > 0 && v <= source.last; v += source.step)
             items.texts.push_back(std::to_string(v));
         break;
     default:
-        if (resolver) items = resolver(spec.list);
+        if (resolver) items = resolver(source.list);
         break;
     }
     return items;
