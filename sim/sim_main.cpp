@@ -20,6 +20,8 @@
 //   information and status answers: counter=N (head counter), journeybytes=0..4,
 //     producetime=TEXT|none, version=HEX|none, status=NAME+NAME|cycle|none,
 //     statusbytes=HEX; profiles raw-query, version4, portable.
+//   Ethernet settings (text commands): eth_dhcp, eth_ip, eth_mask,
+//     eth_gateway, changed with set.NAME=VALUE and by setval.
 //
 // Prints one line per printer ("tcp 127.0.0.2:9100 MODEL" or "serial
 // /dev/pts/N MODEL"), then "ready"; serves until SIGINT or SIGTERM. Nothing
@@ -75,6 +77,10 @@ int usage(const std::string& why) {
                  "             version=HEX|none (ZZZGETVERSION answer), status=NAME+NAME|cycle|none\n"
                  "             (NAME: HeadTooHot, CoverOpen, PState1, PaperNearEnd, ...), statusbytes=HEX,\n"
                  "             sn=XXXXX... (a serial without a date)\n"
+                 "  Ethernet (text commands): tspl-flavour1 answers eth_dhcp (on|off), eth_ip, eth_mask and\n"
+                 "             eth_gateway (on, 127.0.0.2, 255.0.0.0, 127.0.0.1); set.eth_dhcp=off,\n"
+                 "             set.eth_ip=127.0.0.9 and the like start it with others; setval stores them\n"
+                 "             (an address sent with a \".\" after each part is kept without the last one)\n"
                  "  --log: after \"ready\", the traffic on standard output (lines nobody reads in time are dropped)\n");
     return why.empty() ? 0 : 2;
 }
