@@ -50,11 +50,13 @@ void TFormNet::buildControls() {
     cmbDHCP->setCurrentIndex(kDhcpNone);
     connect(cmbDHCP, &QComboBox::currentIndexChanged, this, &TFormNet::cmbDHCPChange);
     grid->addWidget(lblDHCP, 0, 0);
-    grid->addWidget(cmbDHCP, 0, 1, 1, 2 * kAddressParts - 1);
+    grid->addWidget(cmbDHCP, 0, 1);
     for (std::size_t row = 0; row < kAddressRows; ++row) {
         const int gridRow = static_cast<int>(row) + 1;
         rowLabels[row] = named<QLabel>(this, kRowLabelNames[row]);
         grid->addWidget(rowLabels[row], gridRow, 0);
+        auto* parts = new QHBoxLayout;
+        parts->setSpacing(4);
         for (std::size_t part = 0; part < kAddressParts; ++part) {
             const std::string name = kFieldPrefixes[row] + std::to_string(part + 1);
             QLineEdit* field = named<QLineEdit>(this, name.c_str());
@@ -63,10 +65,10 @@ void TFormNet::buildControls() {
             field->setAlignment(Qt::AlignCenter);
             field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), field));
             fields[row][part] = field;
-            const int column = 1 + 2 * static_cast<int>(part);
-            grid->addWidget(field, gridRow, column);
-            if (part + 1 < kAddressParts) grid->addWidget(new QLabel(".", this), gridRow, column + 1);
+            if (part > 0) parts->addWidget(new QLabel(".", this));
+            parts->addWidget(field);
         }
+        grid->addLayout(parts, gridRow, 1);
     }
     btnSet = named<QPushButton>(this, "btnSet");
     connect(btnSet, &QPushButton::clicked, this, &TFormNet::btnSetClick);
