@@ -11,6 +11,7 @@ TZarvVar::TZarvVar(AppContext& ctx) : devNewPrt(ctx.printerChannel), ctx_(ctx) {
     oemCo = ctx.settings.ReadOption("OemCo");
     factoryAnswer = ctx.globals.FactoryAnswer;
     keyAccessMode = ctx.globals.KeyAccessMode;
+    printSpeedLists.Build(ctx.settings);
 }
 
 TZarvVar::~TZarvVar() = default;

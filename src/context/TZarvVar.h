@@ -9,6 +9,7 @@
 #include "connection/TDevNewPrt.h"
 #include "core/Settings.h"
 #include "editions/TOemClass.h"
+#include "parameters/ItemListBuilders.h"
 
 namespace zarvo {
 
@@ -39,6 +40,8 @@ public:
     TFTNVar ftnVar;                 // feature lists, built at start-up
     ProtocolLists protocolLists;    // command-language lists, built at start-up
     FeatureNumbers featureNumbers;  // FTNNo_ lists, read at start-up
+    // Print speed lists of the parameter forms, read on creation.
+    PrintSpeedLists printSpeedLists;
     // The connection holder of the selected printer (on the context's PrinterChannel).
     TDevNewPrt devNewPrt;
 

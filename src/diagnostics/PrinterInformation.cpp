@@ -304,7 +304,8 @@ ShownText PrinterInformation::ReadPrintLength(KeyValueProtocol& kv, const Inform
         return LengthInThousandths(n);
     }
     case LengthRoute::CounterText: {
-        const std::string_view text = trimBlanks(kv.DoCmdReadText(kv::value::GetCounterHeat));
+        const std::string reply = kv.DoCmdReadText(kv::value::GetCounterHeat);
+        const std::string_view text = trimBlanks(reply);
         if (!isDecimalNumberText(text)) return std::nullopt;
         return std::string(text) + "m";
     }
