@@ -23,6 +23,8 @@
 //   parameter block families: profile=godwit|dunlin|avocet|avocet_bittern|
 //     siskin|ibis|thrush|warbler|merlin|vireo|tanager|shrike|puffin|oriole|
 //     curlew (sim/BlockFamilies.h); version=none silences the version query.
+//   Ethernet settings (text commands): eth_dhcp, eth_ip, eth_mask,
+//     eth_gateway, changed with set.NAME=VALUE and by setval.
 //
 // Prints one line per printer ("tcp 127.0.0.2:9100 MODEL" or "serial
 // /dev/pts/N MODEL"), then "ready"; serves until SIGINT or SIGTERM. Nothing
@@ -83,6 +85,10 @@ int usage(const std::string& why) {
                  "             that family keeping its settings in the block (warbler ESC, curlew CPCL, the\n"
                  "             others TSPL); dunlin, avocet and siskin answer the version query,\n"
                  "             version=none makes them silent (the older firmware of those families)\n"
+                 "  Ethernet (text commands): tspl-flavour1 answers eth_dhcp (on|off), eth_ip, eth_mask and\n"
+                 "             eth_gateway (on, 127.0.0.2, 255.0.0.0, 127.0.0.1); set.eth_dhcp=off,\n"
+                 "             set.eth_ip=127.0.0.9 and the like start it with others; setval stores them\n"
+                 "             (an address sent with a \".\" after each part is kept without the last one)\n"
                  "  --log: after \"ready\", the traffic on standard output (lines nobody reads in time are dropped)\n");
     return why.empty() ? 0 : 2;
 }

@@ -30,7 +30,7 @@ else
     cut -d'|' -f3 "$list" | grep -qxF "$address" || printf '%s\n' "$line" >>"$list"
   done <tools/demo/PrinterList.txt
 fi
-# Text commands (cover open), key-number frames (each status condition in turn
+# Text commands (cover open; Ethernet settings under Advanced settings), key-number frames (each status condition in turn
 # on Refresh), a DPL printer with control codes, an older raw-query printer.
 "$bin/zarvo-sim" --printer 127.0.0.2:9100,profile=tspl-flavour1,status=CoverOpen \
   --printer 127.0.0.3:9100,profile=flavour2,status=cycle \

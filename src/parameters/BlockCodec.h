@@ -173,7 +173,9 @@ bool CheckImportNumber(int key, BlockKeyFilter filter = BlockKeyFilter::Digits);
 // are clamped to 0–3.3 and shown with one decimal.
 std::string CheckValue(const BlockField& field, std::string_view text);
 
-// The decimal number 0–255 of an octet edit (blanks around it allowed).
+// The decimal number 0–255 of an octet edit (blanks around it allowed); nullopt
+// for anything else. The one rule for every address part, in the block forms
+// and in the Ethernet settings.
 std::optional<int> OctetValue(std::string_view text);
 // The address fields are enabled while cmbDHCP shows item 0.
 constexpr bool StaticAddressEnabled(int dhcpItem) { return dhcpItem == 0; }

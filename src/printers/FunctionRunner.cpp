@@ -300,4 +300,25 @@ void FunctionRunner::CommandTestClosed() {
         ctx_.MsgError(ResultText(ctx_.channelMessages, "_Err_CreatePrinter", r));
 }
 
+bool FunctionRunner::AdvancedSettingsButtonClick() {
+    const AppGlobals& g = ctx_.globals;
+    const int r = ctx_.printerChannel.ChannelOpen(g.CurrentPort);
+    const bool opened = OpenSucceeded(r);
+    if (!opened) {
+        ctx_.MsgError(ctx_.printerChannel.OpenFailureText(r));
+        if (!ctx_.IsDebugMode()) {
+            ClosePort();
+            return false;
+        }
+    }
+    const bool ethernet = InNameList(g.PrtBasName, lists::kEthernetList);
+    if (ethernet && opened) {
+        ChannelTransport openChannel(ctx_.printerChannel, ChannelTransport::Route::OpenTsplChannel);
+        KeyValueProtocol kv(protocol(), openChannel);
+        ReadLanguage(kv, ",ProtocolType(02_01)", ",ProtocolType(02_02)");
+    }
+    ClosePort();
+    return ethernet;
+}
+
 }  // namespace zarvo

@@ -51,6 +51,13 @@ public:
     void btnCommandTestClick(const std::function<void()>& showWindow);
     // Its last step: the handle created again.
     void CommandTestClosed();
+    // btnFactoryParaSet and btnEthernetSetting of the advanced settings
+    // window (the printer check ran when that window opened): opens the port;
+    // a failure is shown and, outside debug mode, ends the click. For a model
+    // of the Ethernet list the printer's language is read, so that the
+    // network settings window talks through the right library. The port is
+    // closed before returning. True when the network settings window opens.
+    bool AdvancedSettingsButtonClick();
 
 private:
     void printConfiguration(KeyValueProtocol& kv);

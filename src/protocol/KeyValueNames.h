@@ -66,6 +66,11 @@ inline constexpr std::string_view SerialNo = "serial_no";
 inline constexpr std::string_view Mileage = "mileage";
 inline constexpr std::string_view PrinterStatus = "printer_status";
 inline constexpr std::string_view GetCounterHeat = "get_counter heat";
+// Ethernet settings: "on"/"off" and dotted addresses.
+inline constexpr std::string_view EthDhcp = "eth_dhcp";
+inline constexpr std::string_view EthIp = "eth_ip";
+inline constexpr std::string_view EthMask = "eth_mask";
+inline constexpr std::string_view EthGateway = "eth_gateway";
 }  // namespace value
 
 }  // namespace zarvo::kv

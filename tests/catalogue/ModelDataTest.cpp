@@ -115,6 +115,8 @@ TEST(ModelData, DemoModelIsATextFlavourTsplNetworkPrinter) {
     EXPECT_FALSE(InNameList(demo, lists::kKeyFlavourList));
     EXPECT_TRUE(InNameList(demo, lists::kReadIpList));
     EXPECT_TRUE(InNameList(demo, lists::kEthernetList));
+    // The demo reaches the Ethernet settings through the advanced settings.
+    EXPECT_TRUE(d.in("FTN_AdvancedSettings_0", demo));
 }
 
 // The parameter dispatch's choice of form kind, evaluated on the shipped data.

@@ -1,9 +1,10 @@
 // Printer information and status against a zarvo-sim process over real TCP:
-// one printer of each protocol flavour.
+// one printer of each protocol flavour, and the Ethernet settings.
 #include <gtest/gtest.h>
 
 #include "connection/PortAliases.h"
 #include "connection/SystemPrinterLibrary.h"
+#include "diagnostics/NetworkSettings.h"
 #include "diagnostics/PrinterInformation.h"
 #include "diagnostics/PrinterStatus.h"
 #include "printers/MainWindowLogic.h"
@@ -53,5 +54,38 @@ TEST(DiagnosticsOverTcp, InformationAndStatusOfBothFlavours) {
         EXPECT_EQ(status.shown, PrinterStatusResult::Shown::Conditions) << "row " << r.number;
         EXPECT_EQ(status.keys, r.status) << "row " << r.number;
     }
+    EXPECT_TRUE(f.ui.boxes.empty());
+}
+
+// The Ethernet settings read, written and read again over TCP: the printer
+// keeps what was written.
+TEST(DiagnosticsOverTcp, EthernetSettingsReadSetAndReadAgain) {
+    test::SimProcess sim({"--printer", "127.0.0.1:0,profile=tspl-flavour1"});
+    ASSERT_TRUE(sim.ready());
+    AppFixture f;
+    f.env.write("files/PrinterList.txt",
+                "Zarvo ZL-420T|NET|NET,127.0.0.1:" + std::to_string(sim.tcpPort(0)) + "||0\r\n");
+    test::StartedMainWindow w(f, {"p"}, [](AppContext& c) {
+        c.setPrinterLibrary(
+            std::make_unique<SystemPrinterLibrary>(std::make_shared<FixedPortAliases>(), test::ShortDeviceTimings()));
+    });
+    NetworkSettings net(DiagnosticsContext::Of(w.ctx));
+    NetworkFields fields;
+    ASSERT_TRUE(net.Read(fields));
+    EXPECT_EQ(fields.dhcpItem, kDhcpOn);
+    EXPECT_EQ(fields.rows[0], (AddressFields{"127", "0", "0", "2"}));
+    EXPECT_EQ(fields.rows[1], (AddressFields{"255", "0", "0", "0"}));
+    EXPECT_EQ(fields.rows[2], (AddressFields{"127", "0", "0", "1"}));
+
+    fields.dhcpItem = kDhcpOff;
+    fields.rows[0] = {"127", "0", "0", "7"};
+    fields.rows[1] = {"255", "255", "255", "0"};
+    fields.rows[2] = {"127", "0", "0", "254"};
+    ASSERT_EQ(net.Set(fields), NetworkSetResult::Done);
+
+    NetworkFields again;
+    ASSERT_TRUE(net.Read(again));
+    EXPECT_EQ(again.dhcpItem, kDhcpOff);
+    EXPECT_EQ(again.rows, fields.rows);
     EXPECT_TRUE(f.ui.boxes.empty());
 }

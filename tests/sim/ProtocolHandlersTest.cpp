@@ -68,5 +68,25 @@ TEST(SimulatedPrinterProtocol, NoiseIsConsumedAndRecorded) {
     EXPECT_EQ(printer.unknownBytes().size(), 2u + SimulatedPrinter::kMaxLine + 1);
 }
 
+TEST(SimulatedPrinterProtocol, EthernetSettingsKeepWhatSetvalWrote) {
+    SimulatedPrinter printer(PrinterProfile::TsplFlavour1());
+    struct Row {
+        int number;
+        const char* name;
+        const char* written;  // as the utility sends it
+        const char* answer;   // the next getval
+    } rows[] = {
+        {1, "eth_dhcp", "off", "off"},
+        {2, "eth_ip", "127.0.0.9.", "127.0.0.9"},
+        {3, "eth_mask", "255.255.0.0.", "255.255.0.0"},
+        {4, "eth_gateway", "127.0.0.254", "127.0.0.254"},
+    };
+    EXPECT_EQ(printer.onBytes(P + "getval \"eth_ip\"\r\n"), "127.0.0.2\0"s);
+    for (const Row& r : rows) {
+        printer.receive(P + "setval \"" + r.name + "\" \"" + r.written + "\"\r\n");
+        EXPECT_EQ(printer.onBytes(P + "getval \"" + r.name + "\"\r\n"), r.answer + "\0"s) << "row " << r.number;
+    }
+}
+
 }  // namespace
 }  // namespace zarvo::sim

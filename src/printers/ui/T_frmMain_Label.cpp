@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
@@ -14,9 +15,11 @@
 #include "context/AppContext.h"
 #include "core/ui/LanguageFontApplier.h"
 #include "core/ui/WidgetHelpers.h"
+#include "diagnostics/ui/TFormNet.h"
 #include "diagnostics/ui/T_frmCommandTest.h"
 #include "diagnostics/ui/T_frmPrinterInformation.h"
 #include "diagnostics/ui/T_frmPrinterStatus.h"
+#include "parameters/ui/TfrmAdvancedSettings.h"
 #include "printers/FunctionButtons.h"
 #include "printers/ui/SystemOptionsPanel.h"
 #include "printers/ui/T_frmPrinterManage_Label.h"
@@ -136,6 +139,8 @@ void T_frmMain_Label::buildControls() {
     connect(functionButton("btnPrinterInformation"), &QPushButton::clicked, this,
             &T_frmMain_Label::btnPrinterInformationClick);
     connect(functionButton("Button4"), &QPushButton::clicked, this, &T_frmMain_Label::Button4Click);
+    connect(functionButton("btnAdvancedSettings"), &QPushButton::clicked, this,
+            &T_frmMain_Label::btnAdvancedSettingsClick);
     sboxSysPara = new SystemOptionsPanel(logic_, this);
     connect(sboxSysPara, &SystemOptionsPanel::readProtocolTypeRequested, this,
             [this] { runPrinterJob("ReadProtocolType", [this] { logic_.functions().ReadProtocolType(); }); });
@@ -356,6 +361,31 @@ void T_frmMain_Label::btnCommandTestClick() {
                 window.exec();
             }
             runPrinterJob("btnCommandTestClosed", [this] { logic_.functions().CommandTestClosed(); });
+        });
+}
+
+void T_frmMain_Label::btnAdvancedSettingsClick() {
+    auto checked = std::make_shared<bool>(false);
+    jobs_->run(
+        "btnAdvancedSettings", [this, checked] { *checked = logic_.functions().PrinterCheck(); },
+        [this, checked] {
+            if (!*checked) return;
+            TfrmAdvancedSettings window(
+                ctx_, [this](QWidget* owner) { advancedSettingsButtonClick(owner); }, this);
+            window.exec();
+        });
+}
+
+// The network settings window opens once the port step has ended, unless
+// the advanced settings window was closed meanwhile.
+void T_frmMain_Label::advancedSettingsButtonClick(QWidget* window) {
+    auto opens = std::make_shared<bool>(false);
+    jobs_->run(
+        "btnFactoryParaSet", [this, opens] { *opens = logic_.functions().AdvancedSettingsButtonClick(); },
+        [this, opens, owner = QPointer<QWidget>(window)] {
+            if (!*opens || !owner || !owner->isVisible()) return;
+            TFormNet network(ctx_, owner);
+            network.exec();
         });
 }
 

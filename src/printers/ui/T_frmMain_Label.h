@@ -71,6 +71,8 @@ private slots:
     void btnPrinterInformationClick();
     void Button4Click();
     void btnCommandTestClick();
+    // The advanced settings window after the printer check.
+    void btnAdvancedSettingsClick();
     void btnQuitClick();
 
 private:
@@ -78,6 +80,9 @@ private:
     void layoutWindow();
     // While a job runs, every printer action and the list are disabled.
     void showPrinterBusy(bool busy);
+    // The shared click of the advanced settings window's buttons: the port
+    // step as a job, then the network settings window over `window`.
+    void advancedSettingsButtonClick(QWidget* window);
 
     AppContext& ctx_;
     GuiThreadMainWindowView viewOnGuiThread_{*this, this};
