@@ -45,6 +45,8 @@ TEST(AdvancedSettingsButton, ChecksThePortAndReadsTheLanguageForTheNetworkSettin
         EXPECT_EQ(b.ctx.globals.ChannelLanguage, r.language) << at;
         EXPECT_TRUE(b.portClosed()) << at;
         ASSERT_EQ(b.f.ui.boxes.size(), boxes + r.boxes) << at;
-        if (r.boxes) EXPECT_EQ(b.f.ui.boxes.back().icon, MsgIcon::Error) << at;
+        if (r.boxes) {
+            EXPECT_EQ(b.f.ui.boxes.back().icon, MsgIcon::Error) << at;
+        }
     }
 }
