@@ -71,6 +71,8 @@ private slots:
     void btnPrinterInformationClick();
     void Button4Click();
     void btnCommandTestClick();
+    // The parameter form of the selected printer's model family.
+    void btnParameterSettingClick();
     void btnQuitClick();
 
 private:
@@ -100,6 +102,8 @@ private:
     QMenu* PMenuMore = nullptr;
     std::unique_ptr<PrinterDialogLogic> printerDialogLogic_;
     T_frmPrinterManage_Label* printerDialog_ = nullptr;
+    // The parameter forms the parameter button can show.
+    ParameterFormRegistry parameterForms_;
 };
 
 }  // namespace zarvo
