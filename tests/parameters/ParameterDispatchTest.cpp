@@ -443,6 +443,16 @@ TEST(ParameterDispatchRun, TrafficBoxesLogAndThePortOnEveryPath) {
         f.printers->failOpen(kPort, 0);
         EXPECT_FALSE(b.portOpen());
     }
+    // Without the version query the port opened for the click stays open
+    // while the form runs; the click closes it afterwards.
+    {
+        AppFixture f;
+        Bench b(f, "godwit");
+        ASSERT_TRUE(b.runner.ParameterSettingStep());
+        EXPECT_TRUE(b.portOpen());
+        b.runner.ClosePort();
+        EXPECT_FALSE(b.portOpen());
+    }
     // A form not built yet: the kind is logged, nothing is shown, the port closed.
     {
         AppFixture f;
