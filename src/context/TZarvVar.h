@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "editions/TOemClass.h"
 #include "parameters/ItemListBuilders.h"
+#include "parameters/ParameterDispatch.h"
 
 namespace zarvo {
 
@@ -42,6 +43,8 @@ public:
     FeatureNumbers featureNumbers;  // FTNNo_ lists, read at start-up
     // Print speed lists of the parameter forms, read on creation.
     PrintSpeedLists printSpeedLists;
+    // The parameter button's catalogue lists, read with the other catalogue lists.
+    ParameterCatalogueLists parameterLists;
     // The connection holder of the selected printer (on the context's PrinterChannel).
     TDevNewPrt devNewPrt;
 

@@ -81,6 +81,13 @@ void FunctionRunner::ReadLanguage(KeyValueProtocol& kv, const std::string& first
     AppGlobals& g = ctx_.globals;
     g.ChannelLanguage = kLangTspl;
     main_.setProtocolTypeText(ProtocolTypeName(g.ChannelLanguage) + firstMarker);
+    detectLanguage(kv);
+    main_.setProtocolTypeText(ProtocolTypeName(g.ChannelLanguage) + secondMarker);
+    if (ctx_.IsDebugMode()) ctx_.MsgInfo("Test:ProtocolType:" + std::to_string(g.ChannelLanguage));
+}
+
+void FunctionRunner::detectLanguage(KeyValueProtocol& kv) {
+    AppGlobals& g = ctx_.globals;
     LanguageDetectionLists lists;
     if (ctx_.zarvVar) {
         const ProtocolLists& p = ctx_.zarvVar->protocolLists;
@@ -91,8 +98,6 @@ void FunctionRunner::ReadLanguage(KeyValueProtocol& kv, const std::string& first
     const LanguageDetection detected = DetectPrinterLanguage(kv, g.PrtBasName, g.ProtocolFlavour, lists);
     ctx_.printerChannel.printerLanguageName = detected.printerLanguageName;
     g.ChannelLanguage = detected.code;
-    main_.setProtocolTypeText(ProtocolTypeName(g.ChannelLanguage) + secondMarker);
-    if (ctx_.IsDebugMode()) ctx_.MsgInfo("Test:ProtocolType:" + std::to_string(g.ChannelLanguage));
 }
 
 void FunctionRunner::ConnectionTest() {
@@ -319,6 +324,55 @@ bool FunctionRunner::AdvancedSettingsButtonClick() {
     }
     ClosePort();
     return ethernet;
+}
+
+void FunctionRunner::btnParameterSettingClick(const ParameterFormRegistry& forms) {
+    const std::optional<ParameterFormChoice> choice = ParameterSettingStep();
+    if (!choice) return;
+    ShowParameterForm(*choice, forms);
+    ClosePort();
+}
+
+std::optional<ParameterFormChoice> FunctionRunner::ParameterSettingStep() {
+    if (!PrinterCheck()) return std::nullopt;
+    if (!OpenPort() && !ctx_.IsDebugMode()) {
+        ClosePort();
+        return std::nullopt;
+    }
+    AppGlobals& g = ctx_.globals;
+    ChannelTransport openChannel(ctx_.printerChannel, ChannelTransport::Route::OpenTsplChannel);
+    KeyValueProtocol kv(protocol(), openChannel);
+    ReadProtocolFlavour(kv);
+    g.ChannelLanguage = kLangTspl;
+    detectLanguage(kv);
+    if (ctx_.IsDebugMode())
+        ctx_.MsgInfo("Test - PrtDefName:" + g.PrtDefName + ",PrtBasName:" + g.PrtBasName +
+                     ",ProtocolType:" + std::to_string(g.ChannelLanguage) + "," + ProtocolTypeName(g.ChannelLanguage));
+
+    ParameterCatalogueLists lists = ctx_.zarvVar && !ctx_.zarvVar->parameterLists.empty()
+                                        ? ctx_.zarvVar->parameterLists
+                                        : ParameterCatalogueLists::Read(ctx_.settings);
+    lists.ReadAgainPerClick(ctx_.settings);
+    ParameterDispatchFacts facts;
+    facts.defName = g.PrtDefName;
+    facts.basName = g.PrtBasName;
+    facts.catalogue = &lists;
+    facts.usbIdentification = [this] {
+        return ctx_.printerLibrary ? UsbIdOfSelectedPrinter(*ctx_.printerLibrary) : std::string();
+    };
+    facts.answersVersionQuery = [&](std::string_view minimumVersion) {
+        const ProtocolMessages messages{[this](const std::string& key) { return text(key); },
+                                        [this](const std::string& message) { ctx_.MsgError(message); }};
+        return FirmwareAnswersVersionQuery(openChannel, ctx_.clock, messages, minimumVersion);
+    };
+    ParameterFormChoice choice = ChooseParameterForm(facts);
+    ctx_.DebugLog(ParameterFormLogLine(choice));
+    if (ctx_.IsDebugMode()) ctx_.MsgInfo(choice.debugText);
+    return choice;
+}
+
+void FunctionRunner::ShowParameterForm(const ParameterFormChoice& choice, const ParameterFormRegistry& forms) {
+    if (!forms.show(choice)) ctx_.DebugLog(ParameterFormLogLine(choice) + ",NoForm");
 }
 
 }  // namespace zarvo

@@ -1,6 +1,9 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "parameters/ParameterDispatch.h"
 
 namespace zarvo {
 
@@ -58,6 +61,18 @@ public:
     // network settings window talks through the right library. The port is
     // closed before returning. True when the network settings window opens.
     bool AdvancedSettingsButtonClick();
+    // btnParameterSetting: ParameterSettingStep, the chosen form shown
+    // through `forms` (returns once it has closed), then the port closed.
+    void btnParameterSettingClick(const ParameterFormRegistry& forms);
+    // Its printer step: the check, the port opened (a failure ends the click
+    // outside debug mode, the port closed; in debug mode it goes on), the
+    // protocol flavour and the language read, the form chosen and its kind
+    // written to the developer log. Nothing when the click ends here.
+    std::optional<ParameterFormChoice> ParameterSettingStep();
+    // Its second step (on the window's thread): the chosen form, modal; a
+    // form that is not registered yet is logged and nothing is shown. The
+    // port is closed afterwards with ClosePort.
+    void ShowParameterForm(const ParameterFormChoice& choice, const ParameterFormRegistry& forms);
 
 private:
     void printConfiguration(KeyValueProtocol& kv);
@@ -71,6 +86,8 @@ private:
     KeyValueProtocol& protocol();
     std::string catalogue(const std::string& key) const;
     std::string text(const std::string& key) const;
+    // ChannelLanguage (and the printer's language name) from the printer.
+    void detectLanguage(KeyValueProtocol& kv);
 
     AppContext& ctx_;
     MainWindowLogic& main_;

@@ -150,6 +150,7 @@ void MainWindowLogic::buildCatalogueLists() {
     if (!ctx_.zarvVar) return;
     ctx_.zarvVar->protocolLists = BuildProtocolLists(ctx_.settings, ctx_.zarvVar->oem.get());
     ctx_.zarvVar->featureNumbers.Build(ctx_.settings);
+    ctx_.zarvVar->parameterLists = ParameterCatalogueLists::Read(ctx_.settings);
 }
 
 // The texts of the language, the language list of the panel, the captions.

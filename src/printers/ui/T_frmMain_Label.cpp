@@ -19,6 +19,7 @@
 #include "diagnostics/ui/T_frmCommandTest.h"
 #include "diagnostics/ui/T_frmPrinterInformation.h"
 #include "diagnostics/ui/T_frmPrinterStatus.h"
+#include "parameters/ui/ParameterForms.h"
 #include "parameters/ui/TfrmAdvancedSettings.h"
 #include "printers/FunctionButtons.h"
 #include "printers/ui/SystemOptionsPanel.h"
@@ -57,6 +58,7 @@ T_frmMain_Label::T_frmMain_Label(AppContext& ctx, QWidget* parent)
             runPrinterJob("DialogConnectionTest", [this, port] { logic_.functions().DialogConnectionTest(port); });
         });
     printerDialog_ = new T_frmPrinterManage_Label(*printerDialogLogic_, this);
+    RegisterParameterForms(parameterForms_, ctx_, this);
 }
 
 T_frmMain_Label::~T_frmMain_Label() {
@@ -141,6 +143,8 @@ void T_frmMain_Label::buildControls() {
     connect(functionButton("Button4"), &QPushButton::clicked, this, &T_frmMain_Label::Button4Click);
     connect(functionButton("btnAdvancedSettings"), &QPushButton::clicked, this,
             &T_frmMain_Label::btnAdvancedSettingsClick);
+    connect(functionButton("btnParameterSetting"), &QPushButton::clicked, this,
+            &T_frmMain_Label::btnParameterSettingClick);
     sboxSysPara = new SystemOptionsPanel(logic_, this);
     connect(sboxSysPara, &SystemOptionsPanel::readProtocolTypeRequested, this,
             [this] { runPrinterJob("ReadProtocolType", [this] { logic_.functions().ReadProtocolType(); }); });
@@ -386,6 +390,20 @@ void T_frmMain_Label::advancedSettingsButtonClick(QWidget* window) {
             if (!*opens || !owner || !owner->isVisible()) return;
             TFormNet network(ctx_, owner);
             network.exec();
+        });
+}
+
+// The printer step as a job, the chosen form once it has ended, then the
+// port closed as a second job. (Refused only while another job runs, and
+// every job leaves the port closed.)
+void T_frmMain_Label::btnParameterSettingClick() {
+    auto choice = std::make_shared<std::optional<ParameterFormChoice>>();
+    jobs_->run(
+        "btnParameterSetting", [this, choice] { *choice = logic_.functions().ParameterSettingStep(); },
+        [this, choice] {
+            if (!*choice) return;
+            logic_.functions().ShowParameterForm(**choice, parameterForms_);
+            runPrinterJob("btnParameterSettingClosed", [this] { logic_.functions().ClosePort(); });
         });
 }
 

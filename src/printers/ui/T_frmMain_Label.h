@@ -73,6 +73,8 @@ private slots:
     void btnCommandTestClick();
     // The advanced settings window after the printer check.
     void btnAdvancedSettingsClick();
+    // The parameter form of the selected printer's model family.
+    void btnParameterSettingClick();
     void btnQuitClick();
 
 private:
@@ -105,6 +107,8 @@ private:
     QMenu* PMenuMore = nullptr;
     std::unique_ptr<PrinterDialogLogic> printerDialogLogic_;
     T_frmPrinterManage_Label* printerDialog_ = nullptr;
+    // The parameter forms the parameter button can show.
+    ParameterFormRegistry parameterForms_;
 };
 
 }  // namespace zarvo
