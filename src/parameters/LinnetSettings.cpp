@@ -39,23 +39,27 @@ bool listedField(LinnetField f) {
 const std::array<LinnetFieldInfo, kLinnetFieldCount>& LinnetFields() {
     using F = LinnetField;
     static const std::array<LinnetFieldInfo, kLinnetFieldCount> fields = {{
-        {F::Density, 203, 1, false, "cmbDensity", "lblDensity", "打印浓度："},
-        {F::Speed, 202, 1, false, "cmbPrintSpeed", "lblPrintSpeed", "打印速度："},
-        {F::Baud, 108, 1, false, "cmbBaudRate", "lblBaudRate", "串口波特率："},
-        {F::Buzzer, 404, 1, false, "cmbBuzzerVolume", "lblBuzzerVolume", "蜂鸣器音量："},
-        {F::Backlight, 414, 1, false, "cmbBacklight", "lblBacklight", "背光亮度："},
-        {F::StopPosition, 208, 2, false, "txtPrintToStop", "lblPrintToStop", "打印停止位置："},
-        {F::Reprint, 236, 1, true, "cmbRepeatPrint", "lblRepeatPrint", "出错重打："},
-        {F::Cutter, 213, 1, false, "cmbCutter", "lblCutter", "切刀："},
-        {F::Paper, 206, 1, true, "cmbPaperType", "lblPaperType", "纸张类型："},
-        {F::AntiAdhesive, 416, 1, true, "cmbReleasePaper", "lblReleasePaper", "防粘时间："},
+        {F::Density, 203, 1, false, "cmbDensity", "lblDensity", "FormParaSet_Linnet_lblDensity", "打印浓度："},
+        {F::Speed, 202, 1, false, "cmbPrintSpeed", "lblPrintSpeed", "FormParaSet_Linnet_lblPrintSpeed", "打印速度："},
+        {F::Baud, 108, 1, false, "cmbBaudRate", "lblBaudRate", "FormParaSet_Linnet_lblBaudRate", "串口波特率："},
+        {F::Buzzer, 404, 1, false, "cmbBuzzerVolume", "lblBuzzerVolume", "FormParaSet_Linnet_lblBuzzerVolume",
+         "蜂鸣器音量："},
+        {F::Backlight, 414, 1, false, "cmbBacklight", "lblBacklight", "FormParaSet_Linnet_lblBacklight", "背光亮度："},
+        {F::StopPosition, 208, 2, false, "txtPrintToStop", "lblPrintToStop", "FormParaSet_Linnet_lblPrintToStop",
+         "打印停止位置："},
+        {F::Reprint, 236, 1, true, "cmbRepeatPrint", "lblRepeatPrint", "FormParaSet_Linnet_lblRepeatPrint",
+         "出错重打："},
+        {F::Cutter, 213, 1, false, "cmbCutter", "lblCutter", "FormParaSet_Linnet_lblCutter", "切刀："},
+        {F::Paper, 206, 1, true, "cmbPaperType", "lblPaperType", "FormParaSet_Linnet_lblPaperType", "纸张类型："},
+        {F::AntiAdhesive, 416, 1, true, "cmbReleasePaper", "lblReleasePaper", "FormParaSet_Linnet_lblReleasePaper",
+         "防粘时间："},
     }};
     return fields;
 }
 
 const LinnetFieldInfo& LinnetFieldOf(LinnetField field) { return LinnetFields()[LinnetIndex(field)]; }
 
-std::string LinnetCaptionKey(const LinnetFieldInfo& info) { return std::string("FormParaSet_Linnet_") + info.label; }
+std::string LinnetCaptionKey(const LinnetFieldInfo& info) { return info.captionKey; }
 
 LinnetModel LinnetModel::For(const AppGlobals& g) {
     const std::string& model = g.PrtBasName;

@@ -43,11 +43,12 @@ struct LinnetFieldInfo {
     bool readWithMode;           // the read frame carries KeyAccessMode, else 1
     const char* control;         // component name
     const char* label;           // its label's component name
+    const char* captionKey;      // the label's language key
     const char* defaultCaption;  // the label's text when the language file lacks it
 };
 const std::array<LinnetFieldInfo, kLinnetFieldCount>& LinnetFields();
 const LinnetFieldInfo& LinnetFieldOf(LinnetField field);
-// The language key of a field's label: "FormParaSet_Linnet_<label>".
+// The language key of a field's label: FormParaSet_Linnet_ and the label's name.
 std::string LinnetCaptionKey(const LinnetFieldInfo& info);
 
 // Permission switches of the form.
