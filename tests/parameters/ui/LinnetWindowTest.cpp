@@ -3,13 +3,16 @@
 // is open as the parameter button leaves it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "diagnostics/DiagnosticsBench.h"
 #include "parameters/ui/T_frmParaSet_Linnet.h"
+#include "printers/ui/T_frmMain_Label.h"
 #include "support/ui/Screenshot.h"
 #include "support/ui/WidgetTests.h"
 
@@ -96,4 +99,28 @@ TEST(LinnetWindow, KeysThatWereNotReadStayDisabled) {
     EXPECT_FALSE(child<QLineEdit>(w, "txtPrintToStop")->isEnabled());
     EXPECT_FALSE(child<QComboBox>(w, "cmbCutter")->isEnabled());
     EXPECT_TRUE(child<QPushButton>(w, "btnSet")->isEnabled());
+}
+
+// From the main window's parameter button: the Linnet printer gets this
+// form, which reads through the port the button opened; the port is closed
+// once the form has gone.
+TEST(LinnetWindow, OpenedByTheParameterButton) {
+    DiagnosticsBench b("Zarvo ZM-120L", "linnet");
+    T_frmMain_Label window(b.ctx);
+    window.show();
+    std::string density;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<T_frmParaSet_Linnet*>(QApplication::activeModalWidget());
+        if (!form || form->busy()) return;
+        density = current(*form, "cmbDensity");
+        watch.stop();
+        form->reject();
+    });
+    watch.start(10);
+    child<QPushButton>(window, "btnParameterSetting")->click();
+    ASSERT_TRUE(spinUntil([&] { return !density.empty() && !window.printerJobs().busy(); }));
+    EXPECT_EQ(density, "9");
+    EXPECT_TRUE(b.f.ui.boxes.empty());
+    ASSERT_TRUE(spinUntil([&] { return b.portClosed(); })) << "the port is closed after the form";
 }
