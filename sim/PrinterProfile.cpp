@@ -5,6 +5,7 @@
 #include "sim/BlockFamilies.h"
 #include "sim/DiagnosticsReplies.h"
 #include "sim/FaultPlan.h"
+#include "sim/LinnetProfile.h"
 
 namespace zarvo::sim {
 
@@ -144,6 +145,7 @@ std::optional<PrinterProfile> PrinterProfile::named(std::string_view name) {
     if (name == "dpl") return Dpl();  // control codes
     if (auto diagnostics = DiagnosticsProfile(name)) return diagnostics;
     if (auto family = BlockFamilyProfile(name)) return family;
+    if (auto linnet = LinnetProfile(name)) return linnet;
     if (name == "cpcl") {
         PrinterProfile p;
         p.model = models::kZM350C;
@@ -271,6 +273,8 @@ std::optional<PrinterProfile> PrinterProfile::parse(std::string_view text, std::
             p.settings[key.substr(4)] = value;
         } else if (auto mine = ApplyDiagnosticsKey(p, key, value, error); mine != DiagnosticsKey::NotMine) {
             if (mine == DiagnosticsKey::Bad) return std::nullopt;
+        } else if (auto keys = ApplyKeySetupEntry(p, key, value, error); keys != KeySetupEntry::NotMine) {
+            if (keys == KeySetupEntry::Bad) return std::nullopt;
         } else {
             return fail("bad profile entry '" + part + "'");
         }

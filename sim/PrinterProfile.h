@@ -95,12 +95,12 @@ struct PrinterProfile {
     // ""), "flavour2" (also "keyframes"), "two-language", "block-only",
     // "cpcl", "esc", "dpl", "raw-query", "version4", "portable"
     // (sim/DiagnosticsReplies.h), and the block families "godwit", "dunlin",
-    // … "curlew" (sim/BlockFamilies.h).
+    // … "curlew" (sim/BlockFamilies.h), and "linnet" (sim/LinnetProfile.h).
     static std::optional<PrinterProfile> named(std::string_view name);
     // "name" or "name;key=value;…" or "key=value;…" (separators ';' or ',').
     // Keys: profile, model, flavour, language, sn, ram, flash, vid, pid
     // (hexadecimal), set.<setting>, and those of the information and status
-    // answers (sim/DiagnosticsReplies.h). nullopt and *error on a bad part.
+    // answers (sim/DiagnosticsReplies.h), nokey (sim/LinnetProfile.h). nullopt and *error on a bad part.
     static std::optional<PrinterProfile> parse(std::string_view text, std::string* error = nullptr);
 };
 

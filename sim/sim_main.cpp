@@ -23,6 +23,8 @@
 //   parameter block families: profile=godwit|dunlin|avocet|avocet_bittern|
 //     siskin|ibis|thrush|warbler|merlin|vireo|tanager|shrike|puffin|oriole|
 //     curlew (sim/BlockFamilies.h); version=none silences the version query.
+//   key-number settings: profile=linnet (sim/LinnetProfile.h); nokey=N makes
+//     key N silent.
 //   Ethernet settings (text commands): eth_dhcp, eth_ip, eth_mask,
 //     eth_gateway, changed with set.NAME=VALUE and by setval.
 //
@@ -85,6 +87,10 @@ int usage(const std::string& why) {
                  "             that family keeping its settings in the block (warbler ESC, curlew CPCL, the\n"
                  "             others TSPL); dunlin, avocet and siskin answer the version query,\n"
                  "             version=none makes them silent (the older firmware of those families)\n"
+                 "  key numbers: profile=linnet: a Linnet-family printer answering getkey/setkey for 203,\n"
+                 "             202, 108, 404, 414 (bytes), 208 (16 bits), 236, 213, 206, 416 (bytes) and taking\n"
+                 "             do reset_printer; nokey=N (repeatable, any key-number printer): key N does not\n"
+                 "             answer (e.g. linnet,nokey=404)\n"
                  "  Ethernet (text commands): tspl-flavour1 answers eth_dhcp (on|off), eth_ip, eth_mask and\n"
                  "             eth_gateway (on, 127.0.0.2, 255.0.0.0, 127.0.0.1); set.eth_dhcp=off,\n"
                  "             set.eth_ip=127.0.0.9 and the like start it with others; setval stores them\n"

@@ -115,13 +115,15 @@ std::string keyFrame(std::string_view verb, std::uint8_t mode, std::uint16_t key
 }
 }  // namespace
 
-std::string KeyValueProtocol::GetKeyFrame(std::uint16_t key, std::uint8_t size) const {
-    return keyFrame(kv::kVerbGetKey, keyAccessMode(), key, size);
+std::string KeyValueProtocol::GetKeyFrame(std::uint16_t key, std::uint8_t size, AccessByte access) const {
+    return keyFrame(kv::kVerbGetKey, access.value_or(keyAccessMode()), key, size);
 }
 
-std::string KeyValueProtocol::SetKeyFrame(std::uint16_t key, std::span<const std::uint8_t> value) const {
+std::string KeyValueProtocol::SetKeyFrame(std::uint16_t key, std::span<const std::uint8_t> value,
+                                          AccessByte access) const {
     if (value.size() > kv::kKeyValueMaxSize) return {};
-    return keyFrame(kv::kVerbSetKey, keyAccessMode(), key, static_cast<std::uint8_t>(value.size())) + bytesOf(value);
+    return keyFrame(kv::kVerbSetKey, access.value_or(keyAccessMode()), key, static_cast<std::uint8_t>(value.size())) +
+           bytesOf(value);
 }
 
 // --- transport -----------------------------------------------------------------
@@ -319,10 +321,12 @@ std::string KeyValueProtocol::SendLineWait(std::string_view text, int ms) {
 
 // --- key-number frames -------------------------------------------------------------
 
-int KeyValueProtocol::sendKeyGet(std::uint16_t key, std::uint8_t size) { return request(GetKeyFrame(key, size)); }
+int KeyValueProtocol::sendKeyGet(std::uint16_t key, std::uint8_t size, AccessByte access) {
+    return request(GetKeyFrame(key, size, access));
+}
 
-int KeyValueProtocol::GetKeyByte(std::uint16_t key, std::uint8_t& value) {
-    if (sendKeyGet(key, 1) != 0) return -1;
+int KeyValueProtocol::GetKeyByte(std::uint16_t key, std::uint8_t& value, AccessByte access) {
+    if (sendKeyGet(key, 1, access) != 0) return -1;
     clock_.sleepMs(kWaitKeySmall);
     std::uint8_t buffer[1] = {0};
     std::size_t count = 0;
@@ -331,8 +335,8 @@ int KeyValueProtocol::GetKeyByte(std::uint16_t key, std::uint8_t& value) {
     return static_cast<int>(count);
 }
 
-int KeyValueProtocol::GetKeyWord(std::uint16_t key, std::uint16_t& value) {
-    if (sendKeyGet(key, 2) != 0) return -1;
+int KeyValueProtocol::GetKeyWord(std::uint16_t key, std::uint16_t& value, AccessByte access) {
+    if (sendKeyGet(key, 2, access) != 0) return -1;
     clock_.sleepMs(kWaitKeySmall);
     std::uint8_t buffer[2] = {0, 0};
     std::size_t count = 0;
@@ -341,8 +345,8 @@ int KeyValueProtocol::GetKeyWord(std::uint16_t key, std::uint16_t& value) {
     return static_cast<int>(count);
 }
 
-int KeyValueProtocol::GetKeyDWord(std::uint16_t key, std::uint32_t& value) {
-    if (sendKeyGet(key, 4) != 0) return -1;
+int KeyValueProtocol::GetKeyDWord(std::uint16_t key, std::uint32_t& value, AccessByte access) {
+    if (sendKeyGet(key, 4, access) != 0) return -1;
     clock_.sleepMs(kWaitKeyLarge);
     std::uint8_t buffer[4] = {0, 0, 0, 0};
     std::size_t count = 0;
@@ -353,18 +357,18 @@ int KeyValueProtocol::GetKeyDWord(std::uint16_t key, std::uint32_t& value) {
     return static_cast<int>(count);
 }
 
-int KeyValueProtocol::GetKeyBytes(std::uint16_t key, std::span<std::uint8_t> buffer) {
+int KeyValueProtocol::GetKeyBytes(std::uint16_t key, std::span<std::uint8_t> buffer, AccessByte access) {
     if (buffer.size() > kv::kKeyValueMaxSize) return -1;
     const auto n = static_cast<std::uint8_t>(buffer.size());
-    if (sendKeyGet(key, n) != 0) return -1;
+    if (sendKeyGet(key, n, access) != 0) return -1;
     clock_.sleepMs(kWaitKeyLarge);
     std::size_t count = 0;
     if (readAnswer(buffer.data(), buffer.size(), count) != 0) return 0;
     return count == buffer.size() ? static_cast<int>(count) : 0;
 }
 
-std::string KeyValueProtocol::GetKeyText(std::uint16_t key, std::size_t n) {
-    if (n > kv::kKeyValueMaxSize || sendKeyGet(key, static_cast<std::uint8_t>(n)) != 0) return {};
+std::string KeyValueProtocol::GetKeyText(std::uint16_t key, std::size_t n, AccessByte access) {
+    if (n > kv::kKeyValueMaxSize || sendKeyGet(key, static_cast<std::uint8_t>(n), access) != 0) return {};
     for (int i = 0; i < 5; ++i) {
         std::string piece = readOnce(kSmallBuffer);
         if (!piece.empty()) return ReplyText(piece);
@@ -372,33 +376,34 @@ std::string KeyValueProtocol::GetKeyText(std::uint16_t key, std::size_t n) {
     return {};
 }
 
-int KeyValueProtocol::SetKeyByte(std::uint16_t key, std::uint8_t value) {
+int KeyValueProtocol::SetKeyByte(std::uint16_t key, std::uint8_t value, AccessByte access) {
     const std::uint8_t bytes[1] = {value};
-    return SetKeyBytes(key, bytes);
+    return SetKeyBytes(key, bytes, access);
 }
 
-int KeyValueProtocol::SetKeyWord(std::uint16_t key, std::uint16_t value) {
+int KeyValueProtocol::SetKeyWord(std::uint16_t key, std::uint16_t value, AccessByte access) {
     const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8)};
-    return SetKeyBytes(key, bytes);
+    return SetKeyBytes(key, bytes, access);
 }
 
-int KeyValueProtocol::SetKeyDWord(std::uint16_t key, std::uint32_t value) {
+int KeyValueProtocol::SetKeyDWord(std::uint16_t key, std::uint32_t value, AccessByte access) {
     const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8),
                                    static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-    return SetKeyBytes(key, bytes);
+    return SetKeyBytes(key, bytes, access);
 }
 
-int KeyValueProtocol::SetKeyText(std::uint16_t key, std::string_view text, std::size_t n, bool lowerCase) {
+int KeyValueProtocol::SetKeyText(std::uint16_t key, std::string_view text, std::size_t n, bool lowerCase,
+                                 AccessByte access) {
     if (n > kv::kKeyValueMaxSize) return -1;
     auto bytes = encode(text, lowerCase);
     if (!bytes) return -1;
     std::vector<std::uint8_t> value(n, 0);
     std::copy_n(bytes->begin(), std::min(n, bytes->size()), value.begin());
-    return SetKeyBytes(key, value);
+    return SetKeyBytes(key, value, access);
 }
 
-int KeyValueProtocol::SetKeyBytes(std::uint16_t key, std::span<const std::uint8_t> bytes) {
-    return write(SetKeyFrame(key, bytes)) != 0 ? -1 : 0;
+int KeyValueProtocol::SetKeyBytes(std::uint16_t key, std::span<const std::uint8_t> bytes, AccessByte access) {
+    return write(SetKeyFrame(key, bytes, access)) != 0 ? -1 : 0;
 }
 
 void KeyValueProtocol::DrainInput() {

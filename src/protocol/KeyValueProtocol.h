@@ -37,6 +37,8 @@ public:
     // Converts the program's UTF-8 text into the bytes the printer expects
     // (the code page of the system language). Without one, text travels as it is.
     using TextEncoder = std::function<std::string(std::string_view utf8)>;
+    // Byte 15 of one key-number frame; nullopt: the key access mode.
+    using AccessByte = std::optional<std::uint8_t>;
 
     KeyValueProtocol(KeyValueTransport& transport, Clock& clock, std::uint8_t keyAccessMode = 1);
     // The same encoder and key access mode as `settings`, over another transport.
@@ -48,6 +50,8 @@ public:
           encoder_(settings.encoder_) {}
 
     // Byte 15 of every key-number frame: 1 normally, 0 in factory mode.
+    // Each key-number operation also takes the byte for that one frame
+    // (AccessByte); without it the frame carries keyAccessMode().
     void setKeyAccessMode(std::uint8_t mode) { (boundMode_ ? *boundMode_ : keyAccessMode_) = mode; }
     std::uint8_t keyAccessMode() const { return boundMode_ ? *boundMode_ : keyAccessMode_; }
     // From now on the mode is the variable `*mode` (the program's
@@ -64,8 +68,8 @@ public:
     std::string DoCommand(std::string_view name) const;
     std::string DoCommandArg(std::string_view name, std::string_view argument) const;
     std::string DoCommandArgs(std::string_view name, std::string_view first, std::string_view second) const;
-    std::string GetKeyFrame(std::uint16_t key, std::uint8_t size) const;
-    std::string SetKeyFrame(std::uint16_t key, std::span<const std::uint8_t> value) const;
+    std::string GetKeyFrame(std::uint16_t key, std::uint8_t size, AccessByte access = {}) const;
+    std::string SetKeyFrame(std::uint16_t key, std::span<const std::uint8_t> value, AccessByte access = {}) const;
 
     // --- text commands ---------------------------------------------------------
     // getval; sleep 50 ms; one read of up to 512 bytes. An empty name sends
@@ -117,28 +121,28 @@ public:
     // --- key-number frames -----------------------------------------------------
     // getkey size 1; sleep 50 ms; read 1 byte. -1 on a failed write or read,
     // else the byte count (value set when 1).
-    int GetKeyByte(std::uint16_t key, std::uint8_t& value);
+    int GetKeyByte(std::uint16_t key, std::uint8_t& value, AccessByte access = {});
     // getkey size 2; sleep 50 ms; read 2 bytes. As GetKeyByte; value set
     // (little-endian, missing bytes 0) when the count is above 0.
-    int GetKeyWord(std::uint16_t key, std::uint16_t& value);
+    int GetKeyWord(std::uint16_t key, std::uint16_t& value, AccessByte access = {});
     // getkey size 4; sleep 60 ms; read 4 bytes. As GetKeyWord.
-    int GetKeyDWord(std::uint16_t key, std::uint32_t& value);
+    int GetKeyDWord(std::uint16_t key, std::uint32_t& value, AccessByte access = {});
     // getkey size n = buffer size (at most 255); sleep 60 ms; read n bytes.
     // n when exactly n came, -1 when the write failed, else 0.
-    int GetKeyBytes(std::uint16_t key, std::span<std::uint8_t> buffer);
+    int GetKeyBytes(std::uint16_t key, std::span<std::uint8_t> buffer, AccessByte access = {});
     // getkey size n; up to 5 reads of up to 128 bytes without sleeping, until
     // one brings bytes; that reply text.
-    std::string GetKeyText(std::uint16_t key, std::size_t n);
+    std::string GetKeyText(std::uint16_t key, std::size_t n, AccessByte access = {});
     // setkey with a 1-, 2- or 4-byte little-endian value; -1 when the write
     // fails, else 0.
-    int SetKeyByte(std::uint16_t key, std::uint8_t value);
-    int SetKeyWord(std::uint16_t key, std::uint16_t value);
-    int SetKeyDWord(std::uint16_t key, std::uint32_t value);
+    int SetKeyByte(std::uint16_t key, std::uint8_t value, AccessByte access = {});
+    int SetKeyWord(std::uint16_t key, std::uint16_t value, AccessByte access = {});
+    int SetKeyDWord(std::uint16_t key, std::uint32_t value, AccessByte access = {});
     // setkey of declared size n (at most 255): the text's first n bytes, padded
     // with zero bytes to n; lower-cased first when asked.
-    int SetKeyText(std::uint16_t key, std::string_view text, std::size_t n, bool lowerCase);
+    int SetKeyText(std::uint16_t key, std::string_view text, std::size_t n, bool lowerCase, AccessByte access = {});
     // setkey of the bytes (at most 255).
-    int SetKeyBytes(std::uint16_t key, std::span<const std::uint8_t> bytes);
+    int SetKeyBytes(std::uint16_t key, std::span<const std::uint8_t> bytes, AccessByte access = {});
 
     // DropPendingInput through LangRead, each read's result stored as the
     // last result.
@@ -157,7 +161,7 @@ private:
     // One read; while nothing came, a few more 50 ms apart.
     int readAnswer(std::uint8_t* buffer, std::size_t size, std::size_t& count);
     std::string readAnswerOnce(std::size_t size);
-    int sendKeyGet(std::uint16_t key, std::uint8_t size);
+    int sendKeyGet(std::uint16_t key, std::uint8_t size, AccessByte access);
 
     KeyValueTransport& transport_;
     Clock& clock_;

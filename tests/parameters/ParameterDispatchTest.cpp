@@ -380,6 +380,7 @@ TEST(ParameterDispatchRun, EachFamilyProfileGetsItsOwnForm) {
     for (std::string_view name : sim::BlockFamilyProfileNames()) setups.emplace_back(name);
     for (const char* quiet : {"siskin,version=none", "dunlin,version=none", "avocet,version=none"})
         setups.emplace_back(quiet);
+    setups.emplace_back("linnet");  // the key-number family
     std::set<std::string> forms;
     for (const std::string& setup : setups) {
         SCOPED_TRACE(setup);
@@ -388,7 +389,7 @@ TEST(ParameterDispatchRun, EachFamilyProfileGetsItsOwnForm) {
         b.runner.btnParameterSettingClick(b.forms);
         ASSERT_EQ(b.shown.size(), 1u);
         EXPECT_EQ(b.shown[0], ownForm(setup));
-        EXPECT_NE(FindBlockFormLayout(b.shown[0]), nullptr) << "a block form";
+        if (setup != "linnet") EXPECT_NE(FindBlockFormLayout(b.shown[0]), nullptr) << "a block form";
         EXPECT_FALSE(b.portOpen()) << "the port is closed after the form";
         EXPECT_TRUE(f.ui.boxes.empty()) << f.ui.boxes.front().text;
         forms.insert(b.shown[0]);

@@ -187,6 +187,34 @@ TEST(KeyValueProtocolTraffic, FrameLengthsAndAccessModeByte) {
     EXPECT_EQ(f.kv.GetKeyFrame(7, 1)[kv::kKeyFrameModeOffset], '\0');
 }
 
+// A frame may carry its own access byte; the others keep the mode.
+TEST(KeyValueProtocolTraffic, PerCallAccessByteOverridesTheModeForThatFrameOnly) {
+    Fixture f;
+    f.kv.setKeyAccessMode(0);
+    std::uint8_t b = 0;
+    std::uint16_t w = 0;
+    std::uint32_t d = 0;
+    std::array<std::uint8_t, 6> mac{};
+    f.kv.GetKeyByte(kv::key::Density, b, 1);
+    f.kv.GetKeyWord(kv::key::TearOff, w, 1);
+    f.kv.GetKeyDWord(kv::key::ComBaud, d, 1);
+    f.kv.GetKeyBytes(107, mac, 1);
+    f.kv.GetKeyText(104, 32, 1);
+    f.kv.SetKeyByte(kv::key::Density, 3, 1);
+    f.kv.SetKeyWord(kv::key::TearOff, 0xFFFE, 1);
+    f.kv.SetKeyDWord(kv::key::ComBaud, 9600, 1);
+    f.kv.SetKeyText(104, "X", 4, false, 1);
+    f.kv.GetKeyByte(kv::key::Density, b);  // no byte given: the mode
+    f.kv.SetKeyByte(kv::key::Density, 3);
+    const auto frames = f.printer.keyFrames();
+    ASSERT_EQ(frames.size(), 11u);
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(frames[i].accessMode, 1) << "frame " << i;
+    EXPECT_EQ(frames[9].accessMode, 0);
+    EXPECT_EQ(frames[10].accessMode, 0);
+    EXPECT_EQ(f.kv.GetKeyFrame(7, 1, 1)[kv::kKeyFrameModeOffset], '\x01');
+    EXPECT_EQ(f.kv.keyAccessMode(), 0) << "the mode itself is unchanged";
+}
+
 TEST(KeyValueProtocolTraffic, CommandTextsBuiltWithoutSending) {
     Fixture f;
     EXPECT_EQ(f.kv.GetValCommand("ppl"), P + "getval \"ppl\"\r\n");

@@ -26,8 +26,13 @@ TEST(PrinterProfile, ParsesNamedProfilesAndEntries) {
     EXPECT_EQ(p->usbPid, 0x000C);
     EXPECT_EQ(p->settings.at("density"), "8");
     EXPECT_EQ(p->flavour, 2);
+    auto linnet = PrinterProfile::parse("linnet,nokey=404,nokey=416", &error);
+    ASSERT_TRUE(linnet) << error;
+    EXPECT_EQ(linnet->keys.size(), 8u);
+    EXPECT_EQ(linnet->keys.count(404) + linnet->keys.count(416), 0u);
+    EXPECT_EQ(linnet->keys.at(208).width, 2u);
     for (const char* bad : {"nosuch", "flavour=3", "vid=12345", "vid=zz", "sn=0123456789012345678901234567890123",
-                            "language=9", "oops=1", "model"}) {
+                            "language=9", "oops=1", "model", "linnet,nokey=x", "linnet,nokey=65536"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(PrinterProfile::parse(bad, &error));
         EXPECT_FALSE(error.empty());
