@@ -389,7 +389,9 @@ TEST(ParameterDispatchRun, EachFamilyProfileGetsItsOwnForm) {
         b.runner.btnParameterSettingClick(b.forms);
         ASSERT_EQ(b.shown.size(), 1u);
         EXPECT_EQ(b.shown[0], ownForm(setup));
-        if (setup != "linnet") EXPECT_NE(FindBlockFormLayout(b.shown[0]), nullptr) << "a block form";
+        if (setup != "linnet") {
+            EXPECT_NE(FindBlockFormLayout(b.shown[0]), nullptr) << "a block form";
+        }
         EXPECT_FALSE(b.portOpen()) << "the port is closed after the form";
         EXPECT_TRUE(f.ui.boxes.empty()) << f.ui.boxes.front().text;
         forms.insert(b.shown[0]);
