@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,6 +13,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "catalogue/CatalogueKeys.h"
@@ -142,9 +142,14 @@ std::string BlockFormWindow::familyKey(const std::string& name) const {
 // ---- controls --------------------------------------------------------------------------------
 
 void BlockFormWindow::buildControls() {
-    auto* grid = new QGridLayout;
-    grid->setSpacing(8);
+    // Two columns of group boxes; each group goes to the column with fewer rows so far.
     std::map<std::string, QFormLayout*> rows;
+    std::map<std::string, std::size_t> rowCount;
+    for (const BlockField* f : state_.fields())
+        if (f->encoding != BlockEncoding::Octet || f->part == 1)
+            rowCount[f->group] += f->control == BlockControl::Radio ? 2 : 1;
+    QVBoxLayout* columns[2] = {new QVBoxLayout, new QVBoxLayout};
+    std::size_t columnRows[2] = {0, 0};
     QHBoxLayout* octets = nullptr;
     for (std::size_t i = 0; i < state_.fields().size(); ++i) {
         const BlockField& f = *state_.fields()[i];
@@ -153,8 +158,9 @@ void BlockFormWindow::buildControls() {
             auto* box = named<QGroupBox>(this, f.group);
             form = new QFormLayout(box);
             form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            const int n = static_cast<int>(groups_.size());
-            grid->addWidget(box, n / 2, n % 2);
+            const int column = columnRows[1] < columnRows[0] ? 1 : 0;
+            columns[column]->addWidget(box);
+            columnRows[column] += rowCount[f.group] + 1;
             groups_.push_back(box);
         }
         QWidget* parent = form->parentWidget();
@@ -223,6 +229,12 @@ void BlockFormWindow::buildControls() {
     buttons->addWidget(btnClose);
     auto* all = new QVBoxLayout(this);
     all->setContentsMargins(14, 12, 14, 12);
+    auto* grid = new QHBoxLayout;
+    grid->setSpacing(10);
+    for (QVBoxLayout* column : columns) {
+        column->addStretch(1);
+        grid->addLayout(column, 1);
+    }
     all->addLayout(grid);
     all->addSpacing(8);
     all->addLayout(buttons);
@@ -251,11 +263,16 @@ void BlockFormWindow::InitLanguage() {
         const Control& c = controls_[i];
         const BlockField& f = *c.field;
         if (f.encoding == BlockEncoding::Octet) {
-            if (auto* label = qobject_cast<QLabel*>(c.label))
-                label->setText(q(text(f.captionKey, kAddressDefaults[c.label->objectName() == "lblIPAddress" ? 0
-                                                                     : c.label->objectName() == "lblSubnet"  ? 1
-                                                                                                             : 2]) +
-                                 "："));
+            if (auto* label = qobject_cast<QLabel*>(c.label)) {
+                const int row = c.label->objectName() == "lblIPAddress" ? 0
+                                : c.label->objectName() == "lblSubnet"  ? 1
+                                                                        : 2;
+                const std::string caption = text(f.captionKey, kAddressDefaults[row]);
+                // The shared address captions carry no colon: a full-width one after Chinese text.
+                const bool ascii =
+                    std::all_of(caption.begin(), caption.end(), [](char ch) { return (ch & 0x80) == 0; });
+                label->setText(q(caption + (ascii ? ":" : "：")));
+            }
             continue;
         }
         if (auto* label = qobject_cast<QLabel*>(c.label)) label->setText(q(caption(f.component)));
