@@ -19,6 +19,7 @@
 #include "catalogue/CatalogueKeys.h"
 #include "catalogue/ModelCatalogue.h"
 #include "context/AppContext.h"
+#include "core/TextFiles.h"
 #include "core/ui/JobRunner.h"
 #include "core/ui/LanguageFontApplier.h"
 #include "core/ui/WidgetHelpers.h"
@@ -67,6 +68,12 @@ const std::map<std::string, std::string, std::less<>>& DefaultCaptions() {
         {"cmbBacklight", "背光亮度："},
         {"cmbSenserLoaction", "传感器位置："},
         {"RadioGroup1", "掉电保护"},
+        {"gpbBluetooth", "蓝牙设置"},
+        {"txtBluetoothName", "蓝牙名称："},
+        {"txtBluetoothPassword", "蓝牙密码："},
+        {"gpbSimplePairing", "简单配对"},
+        {"ComboBox1", "字符模式："},
+        {"cmbProtocolType", "指令类型："},
     };
     return captions;
 }
@@ -83,6 +90,8 @@ const std::map<std::string, std::vector<std::string>, std::less<>>& DefaultItems
         {"gpbPrintType", {"热敏", "热转印"}},
         {"cmbSenserLoaction", {"边缘", "中间"}},
         {"RadioGroup1", {"关闭", "开启"}},
+        {"gpbSimplePairing", {"关闭", "开启"}},
+        {"ComboBox1", {"韩文", "代码页"}},
     };
     return items;
 }
@@ -239,6 +248,11 @@ void BlockFormWindow::buildControls() {
     all->addSpacing(8);
     all->addLayout(buttons);
     all->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+bool BlockFormWindow::InCatalogueList(AppContext& ctx, const char* key) {
+    return InNameList(ctx.globals.PrtBasName,
+                      ctx.ReadIni(catalogue::kCatalogueFile, catalogue::kCatalogueSection, key));
 }
 
 // Models of the catalogue list "OnlyChinese" print Chinese only: the language

@@ -54,6 +54,9 @@ protected:
     // The form's layout `form` (T_frmParaSet_<form>) with the fields present for `flags`.
     BlockFormWindow(AppContext& ctx, const char* form, BlockFormFlags flags, QWidget* parent);
 
+    // The selected printer's base model is in the catalogue list `key` of [ParameterSet].
+    static bool InCatalogueList(AppContext& ctx, const char* key);
+
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,12 +6,15 @@
 #include "parameters/ui/T_frmParaSet_Dunlin.h"
 #include "parameters/ui/T_frmParaSet_Dunlin_Seagull.h"
 #include "parameters/ui/T_frmParaSet_Godwit.h"
+#include "parameters/ui/T_frmParaSet_Oriole.h"
 #include "parameters/ui/T_frmParaSet_Puffin.h"
+#include "parameters/ui/T_frmParaSet_Shrike.h"
 #include "parameters/ui/T_frmParaSet_Siskin.h"
 #include "parameters/ui/T_frmParaSet_Siskin_Seagull.h"
 #include "parameters/ui/T_frmParaSet_Tanager.h"
 #include "parameters/ui/T_frmParaSet_Thrush.h"
 #include "parameters/ui/T_frmParaSet_Vireo.h"
+#include "parameters/ui/T_frmParaSet_Warbler.h"
 
 namespace zarvo {
 
@@ -28,6 +31,9 @@ void RegisterParameterForms(ParameterFormRegistry& forms, AppContext& ctx, QWidg
     forms.add(ParameterForm::Vireo, ModalParameterForm<T_frmParaSet_Vireo>(ctx, parent));
     forms.add(ParameterForm::Tanager, ModalParameterForm<T_frmParaSet_Tanager>(ctx, parent));
     forms.add(ParameterForm::Puffin, ModalParameterForm<T_frmParaSet_Puffin>(ctx, parent));
+    forms.add(ParameterForm::Shrike, ModalParameterForm<T_frmParaSet_Shrike>(ctx, parent));
+    forms.add(ParameterForm::Warbler, ModalParameterForm<T_frmParaSet_Warbler>(ctx, parent));
+    forms.add(ParameterForm::Oriole, ModalParameterForm<T_frmParaSet_Oriole>(ctx, parent));
 }
 
 }  // namespace zarvo

@@ -21,12 +21,15 @@
 #include "parameters/ui/T_frmParaSet_Dunlin.h"
 #include "parameters/ui/T_frmParaSet_Dunlin_Seagull.h"
 #include "parameters/ui/T_frmParaSet_Godwit.h"
+#include "parameters/ui/T_frmParaSet_Oriole.h"
 #include "parameters/ui/T_frmParaSet_Puffin.h"
+#include "parameters/ui/T_frmParaSet_Shrike.h"
 #include "parameters/ui/T_frmParaSet_Siskin.h"
 #include "parameters/ui/T_frmParaSet_Siskin_Seagull.h"
 #include "parameters/ui/T_frmParaSet_Tanager.h"
 #include "parameters/ui/T_frmParaSet_Thrush.h"
 #include "parameters/ui/T_frmParaSet_Vireo.h"
+#include "parameters/ui/T_frmParaSet_Warbler.h"
 #include "sim/FaultPlan.h"
 #include "support/ui/Screenshot.h"
 #include "support/ui/WidgetTests.h"
@@ -198,6 +201,9 @@ TEST(BlockFormWindow, EveryRegisteredFormSetsAnUnchangedBlockBack) {
         {10, ParameterForm::Vireo, "vireo", make((T_frmParaSet_Vireo*)nullptr)},
         {11, ParameterForm::Tanager, "tanager", make((T_frmParaSet_Tanager*)nullptr)},
         {12, ParameterForm::Puffin, "puffin", make((T_frmParaSet_Puffin*)nullptr)},
+        {13, ParameterForm::Shrike, "shrike", make((T_frmParaSet_Shrike*)nullptr)},
+        {14, ParameterForm::Warbler, "warbler", make((T_frmParaSet_Warbler*)nullptr)},
+        {15, ParameterForm::Oriole, "oriole", make((T_frmParaSet_Oriole*)nullptr)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("row " + std::to_string(r.n) + " " + r.setup);
@@ -207,12 +213,20 @@ TEST(BlockFormWindow, EveryRegisteredFormSetsAnUnchangedBlockBack) {
             RegisterParameterForms(registry, b.ctx, nullptr);
             EXPECT_TRUE(registry.has(r.form));
         }
+        // Every model list a form reads names the printer, so the Bluetooth and protocol fields are there too.
+        b.f.env.write(
+            "files/PrinterTypeList_Label.ini",
+            "[ParameterSet]\r\nIbisWithBT=,Zarvo ZL-400G,\r\nWarbler_ParameterSetting_WithBT=,Zarvo ZL-400G,\r\n"
+            "Warbler_ParameterSetting_WithProtocol=,Zarvo ZL-400G,\r\n");
+        b.ctx.globals.PrtBasName = kGodwitModel;
         b.ctx.globals.ChannelLanguage = b.printer->profile().language;
         const ParameterBlock before = b.printer->profile().parameterBlock;
         std::unique_ptr<BlockFormWindow> w = r.make(b.ctx);
         ASSERT_TRUE(opened(*w));
         EXPECT_EQ(w->objectName().toStdString(), std::string("T_frmParaSet_") + ParameterFormName(r.form));
         EXPECT_EQ(shown(*w), expected(b.ctx, *w, before));
+        const bool bluetooth = r.form == ParameterForm::Shrike || r.form == ParameterForm::Warbler;
+        EXPECT_EQ(w->findChild<QLineEdit*>("txtBluetoothPassword") != nullptr, bluetooth);
         child<QPushButton>(*w, "btnSet")->click();
         ASSERT_TRUE(spinUntil([&] { return !w->isVisible(); }));
         EXPECT_EQ(b.printer->profile().parameterBlock, before);
