@@ -42,6 +42,8 @@ const std::map<std::string, std::string, std::less<>>& DefaultCaptions() {
         {"gpbPrint", "打印设置"},
         {"gpbPosition", "打印位置"},
         {"gpbBluetooth", "蓝牙设置"},
+        {"txtValleyThreshold", "谷值阈值(%)："},
+        {"txtGapVoltage", "标签间隙电压(V)："},
         {"cmbBaudRate", "波特率："},
         {"cmbParity", "校验位："},
         {"cmbStopBits", "停止位："},
@@ -434,8 +436,8 @@ void BlockFormWindow::reject() {
 BlockExchange BlockFormWindow::exchange() {
     AppContext& ctx = ctx_;
     return BlockExchange{
-        ctx.channelTransport,        ctx.clock, [&ctx](const std::string& key) { return ctx.Text(key); },
-        ctx.globals.ChannelLanguage, {},        [&ctx](const std::string& line) { ctx.DebugLog(line); }};
+        ctx.channelTransport,        ctx.clock,       [&ctx](const std::string& key) { return ctx.Text(key); },
+        ctx.globals.ChannelLanguage, detectLanguage_, [&ctx](const std::string& line) { ctx.DebugLog(line); }};
 }
 
 bool BlockFormWindow::runJob(Work work, std::function<void()> job) {

@@ -54,6 +54,9 @@ protected:
     // The form's layout `form` (T_frmParaSet_<form>) with the fields present for `flags`.
     BlockFormWindow(AppContext& ctx, const char* form, BlockFormFlags flags, QWidget* parent);
 
+    // Forms that determine the printer's command language again before the
+    // read give the way to do it (it runs in the read's job).
+    void setLanguageDetection(std::function<int()> detect) { detectLanguage_ = std::move(detect); }
     // The selected printer's base model is in the catalogue list `key` of [ParameterSet].
     static bool InCatalogueList(AppContext& ctx, const char* key);
 
@@ -90,6 +93,7 @@ private:
     std::vector<QGroupBox*> groups_;
     std::shared_ptr<BlockReadOutcome> read_;
     std::shared_ptr<BlockWriteOutcome> written_;
+    std::function<int()> detectLanguage_;
     Work work_ = Work::None;
     bool readOk_ = false;
     bool shown_ = false;

@@ -3,6 +3,7 @@
 #include "parameters/ui/T_frmParaSet_Avocet.h"
 #include "parameters/ui/T_frmParaSet_Avocet_Bittern.h"
 #include "parameters/ui/T_frmParaSet_Avocet_Seagull.h"
+#include "parameters/ui/T_frmParaSet_Curlew.h"
 #include "parameters/ui/T_frmParaSet_Dunlin.h"
 #include "parameters/ui/T_frmParaSet_Dunlin_Seagull.h"
 #include "parameters/ui/T_frmParaSet_Godwit.h"
@@ -34,6 +35,7 @@ void RegisterParameterForms(ParameterFormRegistry& forms, AppContext& ctx, QWidg
     forms.add(ParameterForm::Shrike, ModalParameterForm<T_frmParaSet_Shrike>(ctx, parent));
     forms.add(ParameterForm::Warbler, ModalParameterForm<T_frmParaSet_Warbler>(ctx, parent));
     forms.add(ParameterForm::Oriole, ModalParameterForm<T_frmParaSet_Oriole>(ctx, parent));
+    forms.add(ParameterForm::Curlew, ModalParameterForm<T_frmParaSet_Curlew>(ctx, parent));
 }
 
 }  // namespace zarvo

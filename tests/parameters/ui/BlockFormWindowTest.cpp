@@ -18,6 +18,7 @@
 #include "parameters/ui/T_frmParaSet_Avocet.h"
 #include "parameters/ui/T_frmParaSet_Avocet_Bittern.h"
 #include "parameters/ui/T_frmParaSet_Avocet_Seagull.h"
+#include "parameters/ui/T_frmParaSet_Curlew.h"
 #include "parameters/ui/T_frmParaSet_Dunlin.h"
 #include "parameters/ui/T_frmParaSet_Dunlin_Seagull.h"
 #include "parameters/ui/T_frmParaSet_Godwit.h"
@@ -204,6 +205,7 @@ TEST(BlockFormWindow, EveryRegisteredFormSetsAnUnchangedBlockBack) {
         {13, ParameterForm::Shrike, "shrike", make((T_frmParaSet_Shrike*)nullptr)},
         {14, ParameterForm::Warbler, "warbler", make((T_frmParaSet_Warbler*)nullptr)},
         {15, ParameterForm::Oriole, "oriole", make((T_frmParaSet_Oriole*)nullptr)},
+        {16, ParameterForm::Curlew, "curlew", make((T_frmParaSet_Curlew*)nullptr)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("row " + std::to_string(r.n) + " " + r.setup);
@@ -213,12 +215,13 @@ TEST(BlockFormWindow, EveryRegisteredFormSetsAnUnchangedBlockBack) {
             RegisterParameterForms(registry, b.ctx, nullptr);
             EXPECT_TRUE(registry.has(r.form));
         }
-        // Every model list a form reads names the printer, so the Bluetooth and protocol fields are there too.
-        b.f.env.write(
-            "files/PrinterTypeList_Label.ini",
-            "[ParameterSet]\r\nIbisWithBT=,Zarvo ZL-400G,\r\nWarbler_ParameterSetting_WithBT=,Zarvo ZL-400G,\r\n"
-            "Warbler_ParameterSetting_WithProtocol=,Zarvo ZL-400G,\r\n");
-        b.ctx.globals.PrtBasName = kGodwitModel;
+        // The family's own model; every model list a form reads names it, so
+        // the Bluetooth and protocol fields are there too.
+        const std::string model = b.printer->profile().model;
+        b.f.env.write("files/PrinterTypeList_Label.ini",
+                      "[ParameterSet]\r\nIbisWithBT=," + model + ",\r\nWarbler_ParameterSetting_WithBT=," + model +
+                          ",\r\nWarbler_ParameterSetting_WithProtocol=," + model + ",\r\n");
+        b.ctx.globals.PrtBasName = model;
         b.ctx.globals.ChannelLanguage = b.printer->profile().language;
         const ParameterBlock before = b.printer->profile().parameterBlock;
         std::unique_ptr<BlockFormWindow> w = r.make(b.ctx);
