@@ -42,6 +42,7 @@ const std::map<std::string, std::string, std::less<>>& DefaultCaptions() {
         {"gpbPrint", "打印设置"},
         {"gpbPosition", "打印位置"},
         {"gpbBluetooth", "蓝牙设置"},
+        {"gupBoxLidAction", "开盖动作"},
         {"txtValleyThreshold", "谷值阈值(%)："},
         {"txtGapVoltage", "标签间隙电压(V)："},
         {"cmbBaudRate", "波特率："},
@@ -93,6 +94,7 @@ const std::map<std::string, std::vector<std::string>, std::less<>>& DefaultItems
         {"cmbSenserLoaction", {"边缘", "中间"}},
         {"RadioGroup1", {"关闭", "开启"}},
         {"gpbSimplePairing", {"关闭", "开启"}},
+        {"gupBoxLidAction", {"禁用", "启用"}},
         {"ComboBox1", {"韩文", "代码页"}},
     };
     return items;
@@ -108,19 +110,20 @@ std::string fallbackItem(std::string_view component, int n) {
     return std::to_string(n);
 }
 
-ItemResolver ResolverFor(AppContext& ctx) {
+ItemResolver ResolverFor(AppContext& ctx, ValueCaptionList protocolTypes) {
     std::vector<std::string> speeds =
         ctx.zarvVar ? ctx.zarvVar->printSpeedLists.Items(ctx.settings, ctx.globals.PrtBasName) : PrintSpeedItems(3);
-    return BlockTableResolver(std::move(speeds));
+    return BlockTableResolver(std::move(speeds), std::move(protocolTypes));
 }
 
 }  // namespace
 
-BlockFormWindow::BlockFormWindow(AppContext& ctx, const char* form, BlockFormFlags flags, QWidget* parent)
+BlockFormWindow::BlockFormWindow(AppContext& ctx, const char* form, BlockFormFlags flags, QWidget* parent,
+                                 ValueCaptionList protocolTypes)
     : QDialog(parent),
       ctx_(ctx),
       layout_(*FindBlockFormLayout(form)),
-      state_(layout_, flags, ResolverFor(ctx)),
+      state_(layout_, flags, ResolverFor(ctx, std::move(protocolTypes))),
       read_(std::make_shared<BlockReadOutcome>()),
       written_(std::make_shared<BlockWriteOutcome>()),
       runner_(std::make_unique<JobRunner>()) {

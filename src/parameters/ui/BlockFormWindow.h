@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "parameters/BlockForm.h"
+#include "parameters/ValueCaptionList.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -52,7 +53,9 @@ public slots:
 
 protected:
     // The form's layout `form` (T_frmParaSet_<form>) with the fields present for `flags`.
-    BlockFormWindow(AppContext& ctx, const char* form, BlockFormFlags flags, QWidget* parent);
+    // `protocolTypes`: the items of Merlin's protocol type combo.
+    BlockFormWindow(AppContext& ctx, const char* form, BlockFormFlags flags, QWidget* parent,
+                    ValueCaptionList protocolTypes = {});
 
     // Forms that determine the printer's command language again before the
     // read give the way to do it (it runs in the read's job).

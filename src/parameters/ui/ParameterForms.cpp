@@ -7,6 +7,7 @@
 #include "parameters/ui/T_frmParaSet_Dunlin.h"
 #include "parameters/ui/T_frmParaSet_Dunlin_Seagull.h"
 #include "parameters/ui/T_frmParaSet_Godwit.h"
+#include "parameters/ui/T_frmParaSet_Merlin.h"
 #include "parameters/ui/T_frmParaSet_Oriole.h"
 #include "parameters/ui/T_frmParaSet_Puffin.h"
 #include "parameters/ui/T_frmParaSet_Shrike.h"
@@ -36,6 +37,7 @@ void RegisterParameterForms(ParameterFormRegistry& forms, AppContext& ctx, QWidg
     forms.add(ParameterForm::Warbler, ModalParameterForm<T_frmParaSet_Warbler>(ctx, parent));
     forms.add(ParameterForm::Oriole, ModalParameterForm<T_frmParaSet_Oriole>(ctx, parent));
     forms.add(ParameterForm::Curlew, ModalParameterForm<T_frmParaSet_Curlew>(ctx, parent));
+    forms.add(ParameterForm::Merlin, ModalParameterForm<T_frmParaSet_Merlin>(ctx, parent));
 }
 
 }  // namespace zarvo
