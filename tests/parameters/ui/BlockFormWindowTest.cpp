@@ -240,3 +240,16 @@ TEST(BlockFormWindow, EveryRegisteredFormSetsAnUnchangedBlockBack) {
         EXPECT_EQ(b.f.ui.boxes.back().text, b.ctx.Text("_ParaSet_OK"));
     }
 }
+
+TEST(BlockFormWindow, ClosingWhileReadingClosesOnceTheReadHasEnded) {
+    DiagnosticsBench b(kGodwitModel, "godwit,silent=1");
+    T_frmParaSet_Godwit w(b.ctx);
+    w.show();
+    ASSERT_TRUE(w.busy());
+    child<QPushButton>(w, "btnClose")->click();
+    EXPECT_TRUE(w.isVisible()) << "the read goes on";
+    ASSERT_TRUE(spinUntil([&] { return !w.isVisible(); }));
+    EXPECT_FALSE(w.busy());
+    EXPECT_TRUE(b.f.ui.boxes.empty()) << "a form closed by the user shows no read error";
+    EXPECT_TRUE(b.portClosed());
+}
