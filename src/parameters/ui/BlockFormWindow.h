@@ -1,0 +1,112 @@
+#pragma once
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "parameters/BlockForm.h"
+#include "parameters/ValueCaptionList.h"
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace zarvo {
+
+class AppContext;
+class JobRunner;
+struct JobEnding;
+
+// The window of a block form: its controls are built from the form's block
+// layout (a group box per parameter group), the block is read as a job when
+// the window is shown and written as a job on btnSet. While a job runs the
+// controls are disabled and closing waits for its end; its message boxes are
+// raised on the window's thread when it has ended.
+class BlockFormWindow : public QDialog {
+    Q_OBJECT
+public:
+    // A job still running is cancelled and waited for.
+    ~BlockFormWindow() override;
+
+    bool busy() const;
+    const BlockFormState& state() const { return state_; }
+
+    // The published handlers, thin over the block form logic.
+    void FormShow();
+    void InitLanguage();
+    void SplitSetting();
+    // The controls' values (edits corrected by CheckValue first).
+    std::vector<ControlValue> ReplacePrintSetting();
+    void btnSetClick();
+    void btnCloseClick();
+    void Timer1Timer();
+    bool CheckImportNumber(QLineEdit* edit, int key) const;
+    void CheckValue(QLineEdit* edit);
+    void cmbDHCPChange();
+
+public slots:
+    void reject() override;
+
+protected:
+    // The form's layout `form` (T_frmParaSet_<form>) with the fields present for `flags`.
+    // `protocolTypes`: the items of Merlin's protocol type combo.
+    BlockFormWindow(AppContext& ctx, const char* form, BlockFormFlags flags, QWidget* parent,
+                    ValueCaptionList protocolTypes = {});
+
+    // Forms that determine the printer's command language again before the
+    // read give the way to do it (it runs in the read's job).
+    void setLanguageDetection(std::function<int()> detect) { detectLanguage_ = std::move(detect); }
+    // The selected printer's base model is in the catalogue list `key` of [ParameterSet].
+    static bool InCatalogueList(AppContext& ctx, const char* key);
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    AppContext& ctx_;
+
+private:
+    enum class Work { None, Read, Write };
+    struct Control {
+        const BlockField* field = nullptr;
+        QWidget* widget = nullptr;  // combo, edit or the radio group's box
+        QComboBox* combo = nullptr;
+        QLineEdit* edit = nullptr;
+        QButtonGroup* radio = nullptr;
+        QWidget* label = nullptr;
+    };
+
+    void buildControls();
+    void applyOnlyChinese();
+    std::string text(const std::string& key, const std::string& fallback) const;
+    std::string familyKey(const std::string& name) const;
+    BlockExchange exchange();
+    bool runJob(Work work, std::function<void()> job);
+    void showBusy();
+    void jobEnded(const JobEnding& ending);
+    const Control* controlOf(const QObject* widget) const;
+
+    const BlockFormLayout& layout_;
+    BlockFormState state_;
+    std::vector<Control> controls_;
+    std::vector<QGroupBox*> groups_;
+    std::shared_ptr<BlockReadOutcome> read_;
+    std::shared_ptr<BlockWriteOutcome> written_;
+    std::function<int()> detectLanguage_;
+    Work work_ = Work::None;
+    bool readOk_ = false;
+    bool shown_ = false;
+    bool closing_ = false;
+    bool closed_ = false;
+
+    QPushButton *btnSet = nullptr, *btnClose = nullptr;
+    QTimer* Timer1 = nullptr;
+    // Last member: destroyed first, so a running job ends before what it uses goes.
+    std::unique_ptr<JobRunner> runner_;
+};
+
+}  // namespace zarvo

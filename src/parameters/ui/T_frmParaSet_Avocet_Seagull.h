@@ -1,0 +1,14 @@
+#pragma once
+#include "parameters/ui/BlockFormWindow.h"
+
+namespace zarvo {
+
+// The parameter form of the Avocet Seagull printers: one parameter block, read when
+// shown and written on btnSet.
+class T_frmParaSet_Avocet_Seagull : public BlockFormWindow {
+    Q_OBJECT
+public:
+    explicit T_frmParaSet_Avocet_Seagull(AppContext& ctx, QWidget* parent = nullptr);
+};
+
+}  // namespace zarvo
