@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <fstream>
 #include <sstream>
 
@@ -14,9 +16,8 @@ using namespace zarvo;
 using zarvo::test::AppFixture;
 using zarvo::test::spinUntil;
 
-// The parameter button: the printer step runs as a job, the form is chosen
-// and (while no form of that family is registered) logged, and the port is
-// closed by a job after it.
+// The parameter button: the printer step runs as a job, the form is chosen,
+// logged and shown modally, and the port is closed by a job after it.
 TEST(ParameterButton, ChoosesLogsAndClosesThePort) {
     AppFixture f;
     f.env.write("files/PrinterList.txt", "Zarvo ZL-330S|NET|NET,127.0.0.1:9100||\r\n");
@@ -36,11 +37,23 @@ TEST(ParameterButton, ChoosesLogsAndClosesThePort) {
 
     auto* button = zarvo::test::child<QPushButton>(window, "btnParameterSetting");
     ASSERT_NE(button, nullptr);
+    // The form is closed as soon as it shows.
+    std::string shownForm;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* form = QApplication::activeModalWidget()) {
+            shownForm = form->metaObject()->className();
+            form->close();
+        }
+    });
+    closer.start(20);
     button->click();
     ASSERT_TRUE(spinUntil([&] {
-        return log().find("ParameterFormKind:12,T_frmParaSet_Siskin,NoForm") != std::string::npos &&
-               !window.printerJobs().busy();
+        return log().find("ParameterFormKind:12,T_frmParaSet_Siskin") != std::string::npos && !shownForm.empty() &&
+               !window.printerJobs().busy() && !QApplication::activeModalWidget();
     })) << log();
-    EXPECT_EQ(printer->received(), "ZZZGETVERSION\r\n");
+    EXPECT_EQ(shownForm, "zarvo::T_frmParaSet_Siskin");
+    EXPECT_EQ(log().find(",NoForm"), std::string::npos);
+    EXPECT_TRUE(printer->received().starts_with("ZZZGETVERSION\r\n")) << printer->received();
     EXPECT_NE(ctx.printerChannel.ChannelWrite(std::string_view("")), 0) << "the port is closed";
 }
