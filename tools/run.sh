@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts four simulated printers on loopback
-# and opens the utility on a demo program folder that lists them. The demo's
+# Installs what is missing, builds, starts simulated printers on loopback (one
+# per parameter-settings family among them) and opens the utility on a demo
+# program folder that lists them. The demo's
 # printer list is kept between runs; demo printers it lacks are added.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,11 +31,38 @@ else
     cut -d'|' -f3 "$list" | grep -qxF "$address" || printf '%s\n' "$line" >>"$list"
   done <tools/demo/PrinterList.txt
 fi
-# Text commands (cover open; Ethernet settings under Advanced settings), key-number frames (each status condition in turn
-# on Refresh), a DPL printer with control codes, an older raw-query printer.
-"$bin/zarvo-sim" --printer 127.0.0.2:9100,profile=tspl-flavour1,status=CoverOpen \
-  --printer 127.0.0.3:9100,profile=flavour2,status=cycle \
-  --printer 127.0.0.4:9100,profile=dpl --printer 127.0.0.5:9100,profile=raw-query &
+# Text commands (cover open; Ethernet settings under Advanced settings),
+# key-number frames (each status condition in turn on Refresh), a DPL printer
+# with control codes, an older raw-query printer, then one printer per
+# parameter-settings family (the Seagull forms are for the older firmware that
+# does not answer the version query).
+printers=(
+  127.0.0.2:9100,profile=tspl-flavour1,status=CoverOpen
+  127.0.0.3:9100,profile=flavour2,status=cycle
+  127.0.0.4:9100,profile=dpl
+  127.0.0.5:9100,profile=raw-query
+  127.0.0.10:9100,profile=godwit
+  127.0.0.11:9100,profile=dunlin
+  127.0.0.12:9100,profile=dunlin,version=none
+  127.0.0.13:9100,profile=avocet
+  127.0.0.14:9100,profile=avocet,version=none
+  127.0.0.15:9100,profile=avocet_bittern
+  127.0.0.16:9100,profile=siskin
+  127.0.0.17:9100,profile=siskin,version=none
+  127.0.0.18:9100,profile=thrush
+  127.0.0.19:9100,profile=warbler
+  127.0.0.20:9100,profile=merlin
+  127.0.0.21:9100,profile=vireo
+  127.0.0.22:9100,profile=tanager
+  127.0.0.23:9100,profile=shrike
+  127.0.0.24:9100,profile=puffin
+  127.0.0.25:9100,profile=oriole
+  127.0.0.26:9100,profile=curlew
+  127.0.0.27:9100,profile=linnet
+)
+args=()
+for p in "${printers[@]}"; do args+=(--printer "$p"); done
+"$bin/zarvo-sim" "${args[@]}" &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT INT TERM
 ZARVO_PROGRAM_DIR="$demo" "$bin/zarvo-utility" "$@"
