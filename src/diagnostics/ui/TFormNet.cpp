@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "context/AppContext.h"
-#include "core/ui/JobRunner.h"
 #include "core/ui/LanguageFontApplier.h"
 #include "core/ui/WidgetHelpers.h"
 
@@ -25,22 +24,18 @@ constexpr int kFieldWidth = 44;
 }  // namespace
 
 TFormNet::TFormNet(AppContext& ctx, QWidget* parent)
-    : QDialog(parent),
+    : JobDialog(parent),
       ctx_(ctx),
       logic_(std::make_shared<NetworkSettings>(DiagnosticsContext::Of(ctx))),
       read_(std::make_shared<NetworkFields>()),
-      setResult_(std::make_shared<NetworkSetResult>(NetworkSetResult::Done)),
-      runner_(std::make_unique<JobRunner>()) {
+      setResult_(std::make_shared<NetworkSetResult>(NetworkSetResult::Done)) {
     setObjectName("TFormNet");
     setModal(true);
-    connect(runner_.get(), &JobRunner::ended, this, &TFormNet::jobEnded);
     buildControls();
     InitLanguage();
 }
 
-TFormNet::~TFormNet() { runner_.reset(); }
-
-bool TFormNet::busy() const { return runner_ && runner_->busy(); }
+TFormNet::~TFormNet() { stopJobs(); }
 
 void TFormNet::buildControls() {
     auto* grid = new QGridLayout;
@@ -113,25 +108,6 @@ void TFormNet::FormShow() {
     runJob(Work::Read, [logic = logic_, read = read_] { logic->Read(*read); });
 }
 
-void TFormNet::closeEvent(QCloseEvent* event) {
-    if (closed_ || !busy()) {
-        closed_ = true;
-        QDialog::closeEvent(event);
-        return;
-    }
-    event->ignore();
-    closing_ = true;
-}
-
-void TFormNet::reject() {
-    if (closed_ || !busy()) {
-        closed_ = true;
-        QDialog::reject();
-        return;
-    }
-    closing_ = true;
-}
-
 void TFormNet::cmbDHCPChange() {
     const bool enabled = AddressFieldsEnabled(cmbDHCP->currentIndex());
     for (auto& row : fields)
@@ -148,10 +124,7 @@ void TFormNet::btnSetClick() {
 bool TFormNet::runJob(Work work, std::function<void()> job) {
     if (busy()) return false;
     work_ = work;
-    runner_->start(Job::fromFunction("TFormNet", [job = std::move(job)](JobContext& context) {
-        job();
-        return context.cancelRequested() ? JobEnding::cancelled() : JobEnding::finished();
-    }));
+    startJob("TFormNet", std::move(job));
     showBusy();
     return true;
 }
@@ -170,11 +143,7 @@ void TFormNet::jobEnded(const JobEnding&) {
     const Work ended = work_;
     work_ = Work::None;
     showBusy();
-    if (closing_) {
-        closed_ = true;
-        done(QDialog::Rejected);
-        return;
-    }
+    if (closeIfAsked()) return;
     if (ended == Work::Read) {
         showFields(*read_);
     } else if (ended == Work::Set && *setResult_ == NetworkSetResult::Refused) {

@@ -1,9 +1,9 @@
 #pragma once
-#include <QDialog>
 #include <array>
 #include <functional>
 #include <memory>
 
+#include "core/ui/JobDialog.h"
 #include "diagnostics/NetworkSettings.h"
 
 class QComboBox;
@@ -14,31 +14,23 @@ class QPushButton;
 namespace zarvo {
 
 class AppContext;
-class JobRunner;
 struct JobEnding;
 
 // The network settings window: DHCP on or off, IP address, subnet mask and
 // default gateway of the selected printer. When shown it reads them as a job
 // off the window's thread; Set writes them as another job. While a job runs
 // the controls are disabled; closing the window then waits for its end.
-class TFormNet : public QDialog {
+class TFormNet : public JobDialog {
     Q_OBJECT
 public:
     explicit TFormNet(AppContext& ctx, QWidget* parent = nullptr);
     // A job still running is cancelled and waited for.
     ~TFormNet() override;
 
-    // True while the printer is being read or written.
-    bool busy() const;
     NetworkSettings& logic() { return *logic_; }
-
-public slots:
-    // Closing while the printer is read or written closes once that has ended.
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     enum class Work { None, Read, Set };
@@ -48,7 +40,7 @@ private:
     void FormShow();
     void btnSetClick();
     void cmbDHCPChange();
-    void jobEnded(const JobEnding& ending);
+    void jobEnded(const JobEnding& ending) override;
     bool runJob(Work work, std::function<void()> job);
     void showBusy();
     NetworkFields fieldsShown() const;
@@ -61,8 +53,6 @@ private:
     NetworkFields sent_;
     Work work_ = Work::None;
     bool shown_ = false;
-    bool closing_ = false;
-    bool closed_ = false;
 
     QLabel* lblDHCP = nullptr;
     QComboBox* cmbDHCP = nullptr;
@@ -70,8 +60,6 @@ private:
     // txtIP1-4, txtSubnet1-4, txtGateway1-4
     std::array<std::array<QLineEdit*, kAddressParts>, kAddressRows> fields{};
     QPushButton *btnSet = nullptr, *btnClose = nullptr;
-    // Last member: destroyed first, so a running job ends before what it uses goes.
-    std::unique_ptr<JobRunner> runner_;
 };
 
 }  // namespace zarvo

@@ -20,7 +20,6 @@
 #include "catalogue/ModelCatalogue.h"
 #include "context/AppContext.h"
 #include "core/TextFiles.h"
-#include "core/ui/JobRunner.h"
 #include "core/ui/LanguageFontApplier.h"
 #include "core/ui/WidgetHelpers.h"
 #include "parameters/BlockItemTables.h"
@@ -120,16 +119,14 @@ ItemResolver ResolverFor(AppContext& ctx, ValueCaptionList protocolTypes) {
 
 BlockFormWindow::BlockFormWindow(AppContext& ctx, const char* form, BlockFormFlags flags, QWidget* parent,
                                  ValueCaptionList protocolTypes)
-    : QDialog(parent),
+    : JobDialog(parent),
       ctx_(ctx),
       layout_(*FindBlockFormLayout(form)),
       state_(layout_, flags, ResolverFor(ctx, std::move(protocolTypes))),
       read_(std::make_shared<BlockReadOutcome>()),
-      written_(std::make_shared<BlockWriteOutcome>()),
-      runner_(std::make_unique<JobRunner>()) {
+      written_(std::make_shared<BlockWriteOutcome>()) {
     setObjectName(QString("T_frmParaSet_") + form);
     setModal(true);
-    connect(runner_.get(), &JobRunner::ended, this, &BlockFormWindow::jobEnded);
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(kCloseAfterFailedReadMs);
@@ -140,9 +137,7 @@ BlockFormWindow::BlockFormWindow(AppContext& ctx, const char* form, BlockFormFla
     showBusy();
 }
 
-BlockFormWindow::~BlockFormWindow() { runner_.reset(); }
-
-bool BlockFormWindow::busy() const { return runner_ && runner_->busy(); }
+BlockFormWindow::~BlockFormWindow() { stopJobs(); }
 
 std::string BlockFormWindow::text(const std::string& key, const std::string& fallback) const {
     const std::string t = ctx_.Text(key);
@@ -415,25 +410,6 @@ bool BlockFormWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void BlockFormWindow::closeEvent(QCloseEvent* event) {
-    if (closed_ || !busy()) {
-        closed_ = true;
-        QDialog::closeEvent(event);
-        return;
-    }
-    event->ignore();
-    closing_ = true;
-}
-
-void BlockFormWindow::reject() {
-    if (closed_ || !busy()) {
-        closed_ = true;
-        QDialog::reject();
-        return;
-    }
-    closing_ = true;
-}
-
 // ---- printer work ----------------------------------------------------------------------------
 
 BlockExchange BlockFormWindow::exchange() {
@@ -446,10 +422,7 @@ BlockExchange BlockFormWindow::exchange() {
 bool BlockFormWindow::runJob(Work work, std::function<void()> job) {
     if (busy()) return false;
     work_ = work;
-    runner_->start(Job::fromFunction(objectName().toStdString(), [job = std::move(job)](JobContext& context) {
-        job();
-        return context.cancelRequested() ? JobEnding::cancelled() : JobEnding::finished();
-    }));
+    startJob(objectName().toStdString(), std::move(job));
     showBusy();
     return true;
 }
@@ -469,11 +442,7 @@ void BlockFormWindow::jobEnded(const JobEnding&) {
         readOk_ = true;
     }
     showBusy();
-    if (closing_) {
-        closed_ = true;
-        done(QDialog::Rejected);
-        return;
-    }
+    if (closeIfAsked()) return;
     if (ended == Work::Read) {
         if (readOk_) {
             SplitSetting();
@@ -486,8 +455,7 @@ void BlockFormWindow::jobEnded(const JobEnding&) {
             if (m.kind == FormMessage::Kind::Info) ctx_.MsgInfo(m.text);
             else ctx_.MsgError(m.text);
         }
-        closed_ = true;
-        done(written_->written ? QDialog::Accepted : QDialog::Rejected);
+        finish(written_->written ? QDialog::Accepted : QDialog::Rejected);
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-#include <QDialog>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/ui/JobDialog.h"
 #include "parameters/BlockForm.h"
 #include "parameters/ValueCaptionList.h"
 
@@ -18,7 +18,6 @@ class QTimer;
 namespace zarvo {
 
 class AppContext;
-class JobRunner;
 struct JobEnding;
 
 // The window of a block form: its controls are built from the form's block
@@ -26,13 +25,12 @@ struct JobEnding;
 // the window is shown and written as a job on btnSet. While a job runs the
 // controls are disabled and closing waits for its end; its message boxes are
 // raised on the window's thread when it has ended.
-class BlockFormWindow : public QDialog {
+class BlockFormWindow : public JobDialog {
     Q_OBJECT
 public:
     // A job still running is cancelled and waited for.
     ~BlockFormWindow() override;
 
-    bool busy() const;
     const BlockFormState& state() const { return state_; }
 
     // The published handlers, thin over the block form logic.
@@ -49,7 +47,6 @@ public:
     void cmbDHCPChange();
 
 public slots:
-    void reject() override;
 
 protected:
     // The form's layout `form` (T_frmParaSet_<form>) with the fields present for `flags`.
@@ -64,7 +61,6 @@ protected:
     static bool InCatalogueList(AppContext& ctx, const char* key);
 
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     AppContext& ctx_;
@@ -87,7 +83,7 @@ private:
     BlockExchange exchange();
     bool runJob(Work work, std::function<void()> job);
     void showBusy();
-    void jobEnded(const JobEnding& ending);
+    void jobEnded(const JobEnding& ending) override;
     const Control* controlOf(const QObject* widget) const;
 
     const BlockFormLayout& layout_;
@@ -100,13 +96,9 @@ private:
     Work work_ = Work::None;
     bool readOk_ = false;
     bool shown_ = false;
-    bool closing_ = false;
-    bool closed_ = false;
 
     QPushButton *btnSet = nullptr, *btnClose = nullptr;
     QTimer* Timer1 = nullptr;
-    // Last member: destroyed first, so a running job ends before what it uses goes.
-    std::unique_ptr<JobRunner> runner_;
 };
 
 }  // namespace zarvo

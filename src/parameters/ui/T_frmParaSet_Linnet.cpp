@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "context/AppContext.h"
-#include "core/ui/JobRunner.h"
 #include "core/ui/LanguageFontApplier.h"
 #include "core/ui/WidgetHelpers.h"
 #include "parameters/ui/ItemCombos.h"
@@ -31,21 +30,17 @@ std::string textOr(AppContext& ctx, const std::string& key, const char* fallback
 }  // namespace
 
 T_frmParaSet_Linnet::T_frmParaSet_Linnet(AppContext& ctx, QWidget* parent)
-    : QDialog(parent),
+    : JobDialog(parent),
       ctx_(ctx),
       logic_(std::make_shared<LinnetSettings>(ctx.globals, [&ctx](const std::string& key) { return ctx.Text(key); })),
-      outcome_(std::make_shared<LinnetSettings::Outcome>()),
-      runner_(std::make_unique<JobRunner>()) {
+      outcome_(std::make_shared<LinnetSettings::Outcome>()) {
     setObjectName("T_frmParaSet_Linnet");
     setModal(true);
-    connect(runner_.get(), &JobRunner::ended, this, &T_frmParaSet_Linnet::jobEnded);
     buildControls();
     InitLanguage();
 }
 
-T_frmParaSet_Linnet::~T_frmParaSet_Linnet() { runner_.reset(); }
-
-bool T_frmParaSet_Linnet::busy() const { return runner_ && runner_->busy(); }
+T_frmParaSet_Linnet::~T_frmParaSet_Linnet() { stopJobs(); }
 
 void T_frmParaSet_Linnet::buildControls() {
     auto* grid = new QGridLayout;
@@ -120,25 +115,6 @@ void T_frmParaSet_Linnet::FormShow() {
     });
 }
 
-void T_frmParaSet_Linnet::closeEvent(QCloseEvent* event) {
-    if (closed_ || !busy()) {
-        closed_ = true;
-        QDialog::closeEvent(event);
-        return;
-    }
-    event->ignore();
-    closing_ = true;
-}
-
-void T_frmParaSet_Linnet::reject() {
-    if (closed_ || !busy()) {
-        closed_ = true;
-        QDialog::reject();
-        return;
-    }
-    closing_ = true;
-}
-
 void T_frmParaSet_Linnet::txtPrintToStopExit() {
     if (!txtPrintToStop->isModified()) return;
     txtPrintToStop->setModified(false);
@@ -158,10 +134,7 @@ void T_frmParaSet_Linnet::btnSetClick() {
 bool T_frmParaSet_Linnet::runJob(Work work, std::function<void()> job) {
     if (busy()) return false;
     work_ = work;
-    runner_->start(Job::fromFunction("T_frmParaSet_Linnet", [job = std::move(job)](JobContext& context) {
-        job();
-        return context.cancelRequested() ? JobEnding::cancelled() : JobEnding::finished();
-    }));
+    startJob("T_frmParaSet_Linnet", std::move(job));
     showBusy();
     return true;
 }
@@ -182,19 +155,14 @@ void T_frmParaSet_Linnet::jobEnded(const JobEnding&) {
     const Work ended = work_;
     work_ = Work::None;
     showBusy();
-    if (closing_) {
-        closed_ = true;
-        done(QDialog::Rejected);
-        return;
-    }
+    if (closeIfAsked()) return;
     if (ended == Work::Read) showControls(logic_->shown());
     for (const FormMessage& m : outcome_->messages) {
         if (m.kind == FormMessage::Kind::Info) ctx_.MsgInfo(m.text);
         else ctx_.MsgError(m.text);
     }
     if (ended == Work::Set && outcome_->close) {
-        closed_ = true;
-        done(QDialog::Accepted);
+        finish(QDialog::Accepted);
     }
 }
 

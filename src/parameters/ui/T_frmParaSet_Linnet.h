@@ -1,9 +1,9 @@
 #pragma once
-#include <QDialog>
 #include <array>
 #include <functional>
 #include <memory>
 
+#include "core/ui/JobDialog.h"
 #include "parameters/LinnetSettings.h"
 
 class QComboBox;
@@ -14,7 +14,6 @@ class QPushButton;
 namespace zarvo {
 
 class AppContext;
-class JobRunner;
 struct JobEnding;
 
 // The parameter form of the small key-number printers: density, speed,
@@ -24,21 +23,18 @@ struct JobEnding;
 // port is open: the parameter button keeps it so while the form runs); Set
 // writes as another job and closes after the restart notice. While a job
 // runs the controls are disabled; closing the window then waits for its end.
-class T_frmParaSet_Linnet : public QDialog {
+class T_frmParaSet_Linnet : public JobDialog {
     Q_OBJECT
 public:
     explicit T_frmParaSet_Linnet(AppContext& ctx, QWidget* parent = nullptr);
     ~T_frmParaSet_Linnet() override;
 
-    bool busy() const;
     LinnetSettings& logic() { return *logic_; }
 
 public slots:
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     enum class Work { None, Read, Set };
@@ -48,7 +44,7 @@ private:
     void FormShow();
     void btnSetClick();
     void txtPrintToStopExit();
-    void jobEnded(const JobEnding& ending);
+    void jobEnded(const JobEnding& ending) override;
     bool runJob(Work work, std::function<void()> job);
     void showBusy();
     LinnetControls controlsShown() const;
@@ -59,8 +55,6 @@ private:
     std::shared_ptr<LinnetSettings::Outcome> outcome_;
     Work work_ = Work::None;
     bool shown_ = false;
-    bool closing_ = false;
-    bool closed_ = false;
 
     // One label and one control per setting, in LinnetFields() order; the
     // stop position's control is txtPrintToStop, the others are combos.
@@ -68,8 +62,6 @@ private:
     std::array<QComboBox*, kLinnetFieldCount> combos{};
     QLineEdit* txtPrintToStop = nullptr;
     QPushButton *btnSet = nullptr, *btnClose = nullptr;
-    // Last member: destroyed first, so a running job ends before what it uses goes.
-    std::unique_ptr<JobRunner> runner_;
 };
 
 }  // namespace zarvo
