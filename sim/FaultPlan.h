@@ -19,12 +19,17 @@ struct FaultPlan {
     int blockGapReads = 0;                      // reads that bring nothing between those pieces
     int blockGapMs = 0;                         // the second piece comes this much later (printer's Clock)
     std::size_t oversizeReplyBy = 0;            // every answer gets this many extra '#' bytes
+    // Answers only the first N commands of each connection, then nothing.
+    std::optional<std::size_t> silentAfterCommands;
+    std::optional<int> scanDelayMs;  // the Wi-Fi scan answers this much later (printer's Clock)
+    bool scanNever = false;          // the Wi-Fi scan never answers
 };
 
 // A printer as zarvo-sim and tests describe it in one text: the profile
 // entries of PrinterProfile::parse and the fault entries
 //   silent=1, delay=MS, drop=N, badmarker=1, badsum=1, split=N,
-//   splitgap=READS, splitdelay=MS, oversize=N
+//   splitgap=READS, splitdelay=MS, oversize=N, silentafter=N, scanlate=MS,
+//   scannever=1
 // separated by ',' or ';'.
 struct PrinterSetup {
     PrinterProfile profile;

@@ -4,6 +4,7 @@
 #include "core/TextFiles.h"
 #include "sim/BlockFamilies.h"
 #include "sim/DiagnosticsReplies.h"
+#include "sim/EgretProfile.h"
 #include "sim/FaultPlan.h"
 #include "sim/LinnetProfile.h"
 
@@ -146,6 +147,7 @@ std::optional<PrinterProfile> PrinterProfile::named(std::string_view name) {
     if (auto diagnostics = DiagnosticsProfile(name)) return diagnostics;
     if (auto family = BlockFamilyProfile(name)) return family;
     if (auto linnet = LinnetProfile(name)) return linnet;
+    if (auto egret = EgretProfile(name)) return egret;
     if (name == "cpcl") {
         PrinterProfile p;
         p.model = models::kZM350C;
@@ -223,7 +225,12 @@ bool applyFault(FaultPlan& f, const std::string& key, const std::string& value, 
         if (auto n = count(600000)) f.blockGapMs = static_cast<int>(*n);
     } else if (key == "oversize") {
         if (auto n = count(65536)) f.oversizeReplyBy = static_cast<std::size_t>(*n);
-    } else return false;
+    } else if (key == "silentafter") {
+        if (auto n = count(1LL << 30)) f.silentAfterCommands = static_cast<std::size_t>(*n);
+    } else if (key == "scanlate") {
+        if (auto n = count(600000)) f.scanDelayMs = static_cast<int>(*n);
+    } else if (key == "scannever") f.scanNever = flag();
+    else return false;
     return true;
 }
 
@@ -292,7 +299,7 @@ std::optional<PrinterSetup> PrinterSetup::parse(std::string_view text, std::stri
         auto eq = part.find('=');
         std::string key = trim(part.substr(0, eq));
         const bool bare = eq == std::string::npos;
-        const bool flag = key == "silent" || key == "badmarker" || key == "badsum";
+        const bool flag = key == "silent" || key == "badmarker" || key == "badsum" || key == "scannever";
         std::string value = bare ? "1" : trim(part.substr(eq + 1));  // a bare flag name switches it on
         if ((!bare || flag) && applyFault(setup.faults, key, value, &why)) {
             if (!why.empty()) return std::nullopt;

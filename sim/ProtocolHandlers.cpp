@@ -7,6 +7,7 @@
 
 #include "sim/ControlCodeHandlers.h"
 #include "sim/DiagnosticsReplies.h"
+#include "sim/EgretProfile.h"
 
 namespace zarvo::sim {
 
@@ -73,6 +74,7 @@ void textCommand(SimulatedPrinter& printer, std::string_view verb, std::string_v
         printer.noteAction(std::move(action));
         if (!profile.answersTextCommands) return;
         if (*name == "factory_default") printer.restoreFactorySettings();
+        if (AnswerWifiScan(printer, *name)) return;
         if (auto it = profile.actionReplies.find(*name); it != profile.actionReplies.end()) printer.reply(it->second);
         else if (auto answer = DiagnosticsActionReply(profile, *name)) printer.reply(*answer);
         return;

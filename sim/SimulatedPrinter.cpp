@@ -81,6 +81,7 @@ void SimulatedPrinter::connect() {
     clearInput();
     clearOutput();
     receivedThisConnection_ = 0;
+    commandsThisConnection_ = 0;
     bytesWithoutLineEnd_ = 0;
     dropped_ = false;
     actionOpen_ = false;
@@ -294,7 +295,7 @@ bool SimulatedPrinter::roomForReply(std::size_t bytes, std::size_t pieces) {
 
 void SimulatedPrinter::reply(std::string_view bytes) {
     std::lock_guard lock(mutex_);
-    if (faults_.silent || dropped_ || bytes.empty()) return;
+    if (faults_.silent || dropped_ || bytes.empty() || silencedByCount()) return;
     if (!roomForReply(bytes.size() + faults_.oversizeReplyBy, 1)) return;
     std::string out(bytes);
     out.append(faults_.oversizeReplyBy, '#');
@@ -303,7 +304,7 @@ void SimulatedPrinter::reply(std::string_view bytes) {
 
 void SimulatedPrinter::replyInPieces(std::string_view bytes) {
     std::lock_guard lock(mutex_);
-    if (faults_.silent || dropped_ || bytes.empty()) return;
+    if (faults_.silent || dropped_ || bytes.empty() || silencedByCount()) return;
     const std::size_t first = faults_.blockFirstPiece;
     if (first == 0 || first >= bytes.size()) {
         reply(bytes);
@@ -439,8 +440,13 @@ void SimulatedPrinter::noteKeyFrame(ReceivedKeyFrame frame) {
     noteCommand(std::move(entry));
 }
 
+bool SimulatedPrinter::silencedByCount() const {
+    return faults_.silentAfterCommands && commandsThisConnection_ > *faults_.silentAfterCommands;
+}
+
 void SimulatedPrinter::noteCommand(std::string description) {
     std::lock_guard lock(mutex_);
+    ++commandsThisConnection_;
     log_.push(std::move(description));
     actionOpen_ = false;
     lastLogIsUnknown_ = false;

@@ -264,6 +264,8 @@ private:
     void clearOutput();
     // True when an answer of `bytes` in `pieces` fits in the queue; counts it when not.
     bool roomForReply(std::size_t bytes, std::size_t pieces);
+    // FaultPlan::silentAfterCommands: this connection has had its answered commands.
+    bool silencedByCount() const;
     void parse();
     // Offers input to the active claim; false when it waits for more bytes.
     bool feedClaim();
@@ -296,6 +298,7 @@ private:
     std::size_t droppedReplies_ = 0;
     std::size_t refusedNames_ = 0;
     std::size_t receivedThisConnection_ = 0;
+    std::size_t commandsThisConnection_ = 0;  // journal lines since connect (FaultPlan::silentAfterCommands)
     std::size_t connections_ = 0;
     bool dropped_ = false;
 

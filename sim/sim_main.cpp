@@ -23,6 +23,8 @@
 //   parameter block families: profile=godwit|dunlin|avocet|avocet_bittern|
 //     siskin|ibis|thrush|warbler|merlin|vireo|tanager|shrike|puffin|oriole|
 //     curlew (sim/BlockFamilies.h); version=none silences the version query.
+//   portable key-number printers: profile=egret-wifi|egret-ethernet (sim/EgretProfile.h);
+//     silentafter=N, scanlate=MS, scannever=1
 //   key-number settings: profile=linnet (sim/LinnetProfile.h); nokey=N makes
 //     key N silent.
 //   Ethernet settings (text commands): eth_dhcp, eth_ip, eth_mask,
@@ -91,6 +93,13 @@ int usage(const std::string& why) {
                  "             202, 108, 404, 414 (bytes), 208 (16 bits), 236, 213, 206, 416 (bytes) and taking\n"
                  "             do reset_printer; nokey=N (repeatable, any key-number printer): key N does not\n"
                  "             answer (e.g. linnet,nokey=404)\n"
+                 "  portable key-number printers: profile=egret-wifi|egret-ethernet: every key of the\n"
+                 "             portable parameter form (Bluetooth, paper, density, speed, stop position,\n"
+                 "             Wi-Fi or Ethernet, code page, ...); egret-wifi answers getval wifi_version\n"
+                 "             and do wifi_scan 3000 ms later with UTF-8 network names; both take\n"
+                 "             save_param_zone and reset_printer. Faults: silentafter=N (only the first N\n"
+                 "             commands of each connection are answered), scanlate=MS (the scan answers\n"
+                 "             that much later), scannever=1 (the scan never answers)\n"
                  "  Ethernet (text commands): tspl-flavour1 answers eth_dhcp (on|off), eth_ip, eth_mask and\n"
                  "             eth_gateway (on, 127.0.0.2, 255.0.0.0, 127.0.0.1); set.eth_dhcp=off,\n"
                  "             set.eth_ip=127.0.0.9 and the like start it with others; setval stores them\n"

@@ -59,6 +59,8 @@ printers=(
   127.0.0.25:9100,profile=oriole
   127.0.0.26:9100,profile=curlew
   127.0.0.27:9100,profile=linnet
+  127.0.0.34:9100,profile=egret-wifi
+  127.0.0.35:9100,profile=egret-ethernet
 )
 args=()
 for p in "${printers[@]}"; do args+=(--printer "$p"); done
