@@ -344,10 +344,10 @@ ScanOutcome RunWifiScan(ScanPort& port, Clock& clock, const ItemText& text, bool
 }
 
 EgretFormSize EgretSizing(const EgretModel& model, int rowsBottom, int gpbLeft, int gpbWidth, int pageTop,
-                          int toolHeight) {
+                          int toolHeight, int minPageHeight) {
     EgretFormSize s;
     s.pageWidth = 2 * gpbLeft + gpbWidth + 150;
-    s.pageHeight = model.wifi ? 400 : model.compact ? 300 : rowsBottom + 25;
+    s.pageHeight = std::max(model.wifi ? 400 : model.compact ? 300 : rowsBottom + 25, minPageHeight);
     s.toolTop = pageTop + s.pageHeight + 6;
     s.clientHeight = s.toolTop + toolHeight + 6;
     s.clientWidth = s.pageWidth;
@@ -545,6 +545,7 @@ EgretSettings::Outcome EgretSettings::Read(KeyValueProtocol& kv, EgretControls& 
                                         replaceAll(text("Lang_All_00010011_11"), "{0}", text("Lang_All_00210024_11"))});
             } else {
                 selectCaption(items_.antiAdhesive, v, c.releasePaper);
+                out.antiAdhesiveRead = true;
             }
         }
         if (!failed && m.codepageOn) {

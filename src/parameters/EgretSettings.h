@@ -172,8 +172,10 @@ ScanOutcome RunWifiScan(ScanPort& port, Clock& clock, const ItemText& text, bool
 struct EgretFormSize {
     int pageWidth = 0, pageHeight = 0, toolTop = 0, clientWidth = 0, clientHeight = 0;
 };
+// `minPageHeight`: what the other pages need to show their last control
+// (the page control never cuts a page off).
 EgretFormSize EgretSizing(const EgretModel& model, int rowsBottom, int gpbLeft, int gpbWidth, int pageTop,
-                          int toolHeight);
+                          int toolHeight, int minPageHeight = 0);
 
 // The form's rules and its exchange with the printer.
 class EgretSettings {
@@ -206,9 +208,10 @@ public:
     std::optional<std::vector<std::string>> SpeedItems(KeyValueProtocol& kv);
 
     struct Outcome {
-        bool failed = false;      // reading: the failure mark
-        bool openFailed = false;  // the port did not open
-        bool close = false;       // Set: the form closes after its boxes
+        bool failed = false;            // reading: the failure mark
+        bool antiAdhesiveRead = false;  // reading: key 416 brought its value
+        bool openFailed = false;        // the port did not open
+        bool close = false;             // Set: the form closes after its boxes
         std::vector<FormMessage> messages;
     };
     // Reads every setting into `c`; a value that cannot be shown leaves its
