@@ -488,3 +488,24 @@ TEST(EgretSettings, InputFilterAndClamps) {
 }
 
 }  // namespace zarvo
+
+namespace zarvo {
+
+// 12. The developer log gets every exchange but never a password.
+TEST(EgretSettings, DeveloperLogMasksPasswords) {
+    Bench b("egret-wifi", models::kZM250W);
+    b.globals.PrtBasName = models::kZM220;  // with Bluetooth
+    std::string log;
+    EgretSettings form(b.globals, lists::kExtEgretWithBT, text, [&](const std::string& line) { log += line + "\n"; });
+    EgretControls c;
+    ASSERT_FALSE(form.Read(b.kv, c).failed);
+    c.btPassword = "4321";
+    c.wifiPassword = "new-secret";
+    form.Set(b.kv, c);
+    EXPECT_NE(log.find("EgretRead key 124=Zarvo-Lab"), std::string::npos) << log;
+    EXPECT_NE(log.find("EgretSet key 125=****"), std::string::npos) << log;
+    for (const char* secret : {"1234", "4321", "sta-secret", "new-secret"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+}  // namespace zarvo

@@ -201,3 +201,19 @@ TEST(EgretWindow, SilentPrinterDisablesSet) {
     EXPECT_FALSE(w.btnSet->isEnabled());
     EXPECT_TRUE(w.isVisible()) << "the form stays open";
 }
+
+// 5. In debug mode the rows keep their design positions and the form its
+//    design size.
+TEST(EgretWindow, DebugModeKeepsTheDesign) {
+    DiagnosticsBench b("Zarvo ZM-250W", "egret-wifi");
+    b.f.env.createDeveloperMarker();
+    b.f.env.createDebugConfirmationMarker();
+    ASSERT_TRUE(b.ctx.IsDebugMode());
+    prepare(b);
+    T_frmParaSet_Egret w(b.ctx);
+    const int designHeight = w.PagecA->height();
+    const int codepageTop = child<QComboBox>(w, "cmbCodepage")->y();
+    w.show();
+    EXPECT_EQ(w.PagecA->height(), designHeight);
+    EXPECT_EQ(child<QComboBox>(w, "cmbCodepage")->y(), codepageTop);
+}
