@@ -10,11 +10,16 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
+#include <fstream>
 #include <map>
+#include <sstream>
 
+#include "context/ProgramEntry.h"
 #include "diagnostics/DiagnosticsBench.h"
 #include "parameters/ui/T_frmParaSet_Egret.h"
+#include "printers/ui/T_frmMain_Label.h"
 #include "support/ui/Screenshot.h"
 #include "support/ui/WidgetTests.h"
 
@@ -216,4 +221,44 @@ TEST(EgretWindow, DebugModeKeepsTheDesign) {
     w.show();
     EXPECT_EQ(w.PagecA->height(), designHeight);
     EXPECT_EQ(child<QComboBox>(w, "cmbCodepage")->y(), codepageTop);
+}
+
+// 6. The parameter button of the main window opens this form for the demo's
+//    Wi-Fi and Ethernet models (their kind, 3, in the developer log), which
+//    reads the printer through the port the button opened.
+TEST(EgretWindow, TheParameterButtonOpensIt) {
+    for (const char* profile : {"egret-wifi", "egret-ethernet"}) {
+        SCOPED_TRACE(profile);
+        test::AppFixture f;
+        const auto setup = sim::PrinterSetup::parse(profile);
+        ASSERT_TRUE(setup);
+        f.env.write("files/PrinterList.txt", setup->profile.model + "|NET|NET,127.0.0.1:9100||\r\n");
+        AppContext& ctx = f.make({"p"});
+        auto printer = f.printers->attach("NET,127.0.0.1:9100", setup->profile);
+        StartGlobals(ctx);
+        T_frmMain_Label window(ctx);
+        window.show();
+        f.env.createDeveloperMarker();
+        f.env.createDebugConfirmationMarker();  // the developer log
+        std::string shownForm;
+        std::size_t framesWhileShown = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* form = QApplication::activeModalWidget()) {
+                shownForm = form->metaObject()->className();
+                framesWhileShown = printer->keyFrames().size();
+                form->close();
+            }
+        });
+        closer.start(20);
+        child<QPushButton>(window, "btnParameterSetting")->click();
+        ASSERT_TRUE(spinUntil(
+            [&] { return !shownForm.empty() && !window.printerJobs().busy() && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(shownForm, "zarvo::T_frmParaSet_Egret");
+        EXPECT_GT(framesWhileShown, 5u) << "the form read the printer";
+        std::ifstream in(ctx.log.currentFile());
+        std::stringstream log;
+        log << in.rdbuf();
+        EXPECT_NE(log.str().find("ParameterFormKind:3,T_frmParaSet_Egret"), std::string::npos) << log.str();
+    }
 }
