@@ -8,16 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/CatalogueKeys.h"
 #include "catalogue/ModelLists.h"
 #include "catalogue/ModelNames.h"
+#include "catalogue/UsbIdentifiers.h"
 #include "connection/KeyValueCommand.h"
 #include "core/AppGlobals.h"
 #include "core/Clock.h"
+#include "core/TextFiles.h"
 #include "parameters/EgretSettings.h"
+#include "parameters/ParameterDispatch.h"
 #include "protocol/KeyValueProtocol.h"
 #include "sim/EgretProfile.h"
 #include "sim/FaultPlan.h"
 #include "sim/SimulatedPrinter.h"
+#include "support/AppFixture.h"
 #include "tests/protocol/SimTransport.h"
 
 namespace zarvo {
@@ -506,6 +511,53 @@ TEST(EgretSettings, DeveloperLogMasksPasswords) {
     EXPECT_NE(log.find("EgretSet key 125=****"), std::string::npos) << log;
     for (const char* secret : {"1234", "4321", "sta-secret", "new-secret"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+}  // namespace zarvo
+
+namespace zarvo {
+
+// 13. Every model list of the form changes the form of a shipped model that
+//     the parameter button sends to it.
+TEST(EgretSettings, EveryListReachesAShippedEgretModel) {
+    test::AppFixture f;
+    AppContext& ctx = f.make();
+    const ParameterCatalogueLists catalogue = ParameterCatalogueLists::Read(ctx.settings);
+    std::vector<std::string> egretModels;
+    for (const std::string& model : LoadTextLines(f.env.files() / catalogue::kCompanyListFile)) {
+        // The Ibis models open it when their USB identification holds the family's prefix.
+        ParameterDispatchFacts facts{
+            model, model, &catalogue, [] { return std::string(usbids::kHardwareFamilyPrefix); }, {}};
+        if (ChooseParameterForm(facts).form == ParameterForm::Egret) egretModels.push_back(model);
+    }
+    ASSERT_FALSE(egretModels.empty());
+    for (const auto& list : lists::AllModelLists()) {
+        const std::string id = list.identifier;
+        if (!id.starts_with("kEgret") || id == "kEgret2List") continue;
+        const bool reached = std::any_of(egretModels.begin(), egretModels.end(),
+                                         [&](const std::string& m) { return InNameList(m, *list.list); });
+        EXPECT_TRUE(reached) << id << " (" << list.role << ") names no model that opens this form";
+    }
+}
+
+}  // namespace zarvo
+
+namespace zarvo {
+
+// 14. A model of the language list: the display language is written, and Set
+//     saves without a reset.
+TEST(EgretSettings, LanguageListModelSavesWithoutReset) {
+    Bench b("egret-wifi", models::kZM414);
+    b.globals.PrtDefName = models::kZM414;
+    b.settings.emplace(b.globals, "", text);
+    ASSERT_TRUE(b.settings->model().displayLanguage);
+    EgretControls c = b.read();
+    c.displayLanguage = 1;
+    const std::size_t before = b.printer.keyFrames().size();
+    EXPECT_EQ(b.messages(b.settings->Set(b.kv, c)), Strings{"i:set ok"});
+    const Strings f = b.frames(before);
+    EXPECT_NE(std::find(f.begin(), f.end(), "set 300=01@1"), f.end());
+    EXPECT_EQ(b.actions(), Strings{"save_param_zone"});
 }
 
 }  // namespace zarvo
