@@ -53,6 +53,23 @@ void setTexts(const std::array<QLineEdit*, N>& edits, const std::array<std::stri
     for (std::size_t i = 0; i < N; ++i) edits[i]->setText(q(values[i]));
 }
 
+// An address row of the network pages: a label and N edits.
+template <std::size_t N>
+void addressRow(QWidget* page, const char* label, const char* prefix, std::array<QLineEdit*, N>& edits, int top) {
+    named<QLabel>(page, label)->setGeometry(kLabelX, top, kLabelW, 24);
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::string name = prefix + std::to_string(i + 1);
+        edits[i] =
+            place<QLineEdit>(page, name.c_str(), kControlX + static_cast<int>(i) * (kPartW + kPartGap), top, kPartW);
+        edits[i]->setMaxLength(N == 6 ? 2 : 3);
+    }
+}
+
+void comboRow(QWidget* page, const char* label, QComboBox*& combo, const char* name, int top) {
+    named<QLabel>(page, label)->setGeometry(kLabelX, top, kLabelW, 24);
+    combo = place<QComboBox>(page, name, kControlX, top, kControlW);
+}
+
 void select(QComboBox* combo, int index) {
     if (index >= 0 && index < combo->count()) combo->setCurrentIndex(index);
 }
@@ -85,8 +102,6 @@ T_frmParaSet_Egret::~T_frmParaSet_Egret() {
 // ---- building ---------------------------------------------------------------------------------
 
 void T_frmParaSet_Egret::buildControls() {
-    const EgretItems& items = logic_->items();
-    const EgretModel& model = logic_->model();
     PagecA = named<QTabWidget>(this, "PagecA");
     PagecA->move(0, 0);
     tabsUserParaA = named<QWidget>(PagecA, "tabsUserParaA");
@@ -96,7 +111,15 @@ void T_frmParaSet_Egret::buildControls() {
     gpbWIFISetting = named<QWidget>(PagecA, "gpbWIFISetting");
     for (QWidget* page : {tabsUserParaA, tabsUserParaB, tabsUserParaBt, gpbEthernetSetting, gpbWIFISetting})
         PagecA->addTab(page, QString());
+    buildPrintingPage();
+    buildBluetoothPage();
+    buildNetworkPages();
+    buildButtons();
+}
 
+void T_frmParaSet_Egret::buildPrintingPage() {
+    const EgretItems& items = logic_->items();
+    const EgretModel& model = logic_->model();
     // Printing parameters: label, control and an extra note per row.
     QWidget* a = tabsUserParaA;
     int y = kRowsTop;
@@ -148,7 +171,9 @@ void T_frmParaSet_Egret::buildControls() {
         FillCombo(cmbBootPositioning, items.plainPositioning);
     }
     FillCombo(cmbFinetuneHeatingTime, items.heat);
+}
 
+void T_frmParaSet_Egret::buildBluetoothPage() {
     // Bluetooth page.
     gpbBT = named<QGroupBox>(tabsUserParaBt, "gpbBT");
     gpbBT->setGeometry(kGroupX, kRowsTop, kGroupW, 130);
@@ -162,22 +187,10 @@ void T_frmParaSet_Egret::buildControls() {
     named<QLabel>(gpbBT, "lblBTPWDLen")->setGeometry(292, 62, 100, 24);
     chkSimplePairing = named<QCheckBox>(gpbBT, "chkSimplePairing");
     chkSimplePairing->setGeometry(12, 96, 370, 24);
+}
 
-    // Address rows of the network pages: a label and N edits.
-    auto addressRow = [&](QWidget* page, const char* label, const char* prefix, auto& edits, int top) {
-        named<QLabel>(page, label)->setGeometry(kLabelX, top, kLabelW, 24);
-        for (std::size_t i = 0; i < edits.size(); ++i) {
-            const std::string name = prefix + std::to_string(i + 1);
-            edits[i] = place<QLineEdit>(page, name.c_str(), kControlX + static_cast<int>(i) * (kPartW + kPartGap), top,
-                                        kPartW);
-            edits[i]->setMaxLength(edits.size() == 6 ? 2 : 3);
-        }
-    };
-    auto comboRow = [&](QWidget* page, const char* label, QComboBox*& combo, const char* name, int top) {
-        named<QLabel>(page, label)->setGeometry(kLabelX, top, kLabelW, 24);
-        combo = place<QComboBox>(page, name, kControlX, top, kControlW);
-    };
-
+void T_frmParaSet_Egret::buildNetworkPages() {
+    const EgretItems& items = logic_->items();
     // Ethernet page.
     QWidget* e = gpbEthernetSetting;
     comboRow(e, "lblNetSwitch", cmbNetSwitch, "cmbNetSwitch", kRowsTop);
@@ -216,7 +229,9 @@ void T_frmParaSet_Egret::buildControls() {
     FillCombo(cmbWifiAP_PwdNeeded, items.apPassword);
     for (QWidget* page : {e, w})
         for (QLabel* label : page->findChildren<QLabel*>()) label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
 
+void T_frmParaSet_Egret::buildButtons() {
     // Button bar.
     pnlTool = named<QWidget>(this, "pnlTool");
     btnSet = named<QPushButton>(pnlTool, "btnSet");

@@ -45,6 +45,11 @@ protected:
 
 private:
     void buildControls();
+    void buildPrintingPage();
+    void buildBluetoothPage();
+    void buildNetworkPages();
+    // The button bar, the input filters and the change handlers.
+    void buildButtons();
     void buildRows();
     void InitLanguage();
     void FormShow();
