@@ -561,3 +561,25 @@ TEST(EgretSettings, LanguageListModelSavesWithoutReset) {
 }
 
 }  // namespace zarvo
+
+namespace zarvo {
+
+// 15. Stale bytes before reading: one discarding read and a 1000 ms pause
+//    drop them; the drain-exempt model reads at once.
+TEST(EgretSettings, StaleBytesAreDrainedExceptForTheExemptModel) {
+    struct Row {
+        const char* model;
+        bool drained;
+    } rows[] = {{models::kZM250W, true}, {models::kZM230, false}};
+    for (const Row& r : rows) {
+        Bench b("egret-wifi", r.model);
+        b.printer.queueReply("stale");
+        const std::int64_t before = b.clock.sleptMs();
+        EgretControls c = b.read();
+        EXPECT_EQ(b.transport.calls[1] == "LangReadEOF(128,128)", r.drained) << r.model;
+        EXPECT_EQ(b.clock.sleptMs() - before >= 1000, r.drained) << r.model;
+        if (r.drained) EXPECT_EQ(c.detectMode, 1) << "the paper type read after the drain";
+    }
+}
+
+}  // namespace zarvo
