@@ -424,6 +424,12 @@ void T_frmParaSet_Egret::reject() {
     JobDialog::reject();
 }
 
+// Closing ends a running scan early; the window closes once it has ended.
+void T_frmParaSet_Egret::closeEvent(QCloseEvent* event) {
+    scanCancel_->store(true);
+    JobDialog::closeEvent(event);
+}
+
 bool T_frmParaSet_Egret::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent*>(event)->text();

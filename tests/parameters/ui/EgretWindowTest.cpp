@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "context/ProgramEntry.h"
+#include "context/TZarvVar.h"
 #include "diagnostics/DiagnosticsBench.h"
 #include "parameters/ui/T_frmParaSet_Egret.h"
 #include "printers/ui/T_frmMain_Label.h"
@@ -261,4 +262,19 @@ TEST(EgretWindow, TheParameterButtonOpensIt) {
         log << in.rdbuf();
         EXPECT_NE(log.str().find("ParameterFormKind:3,T_frmParaSet_Egret"), std::string::npos) << log.str();
     }
+}
+
+// 7. Closing while a scan that never answers runs: the window closes once the
+//    scan has ended, and the scan's connection is closed.
+TEST(EgretWindow, ClosingDuringAScanEndsItAndClosesItsPort) {
+    DiagnosticsBench b("Zarvo ZM-250W", "egret-wifi,scannever=1");
+    prepare(b);
+    T_frmParaSet_Egret w(b.ctx);
+    w.show();
+    w.btnWifiSTA_WifiName_Scan->click();
+    w.close();
+    ASSERT_TRUE(spinUntil([&] { return !w.isVisible(); }));
+    EXPECT_FALSE(w.busy());
+    EXPECT_EQ(b.ctx.zarvVar->devNewPrt.opened, 0);
+    EXPECT_EQ(current(w, "cmbWifiSTA_WifiName"), "Zarvo-Lab") << "nothing came: the list stays";
 }
