@@ -85,8 +85,8 @@ JobEnding TransferJob::work(JobContext& context) {
         context.advance(static_cast<std::int64_t>(sent) - shown);
         shown = static_cast<std::int64_t>(sent);
     };
-    JobEnding ending = SendTransfer(channel_, *job_, protocol_, timing_, observer,
-                                    [&context] { return context.cancelRequested(); });
+    JobEnding ending =
+        SendTransfer(channel_, *job_, protocol_, timing_, observer, [&context] { return context.cancelRequested(); });
     if (ending.outcome == JobOutcome::Finished && steps_.after) steps_.after();
     return ending;
 }

@@ -55,12 +55,6 @@ std::string replaceFirst(std::string text, std::string_view what, std::string_vi
     return text;
 }
 
-std::string replaceAll(std::string text, std::string_view what, std::string_view with) {
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-    return text;
-}
-
 std::string fileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 std::string withoutLast(std::string_view s, std::size_t n) {
@@ -124,7 +118,9 @@ std::string DownloadsContext::catalogue(const std::string& key) const { return C
 class FileManager::Session {
 public:
     explicit Session(DownloadsContext& ctx)
-        : ctx_(ctx), transport_(ctx.channel, ChannelTransport::Route::OpenTsplChannel), kv_(ctx.protocolSettings, transport_) {
+        : ctx_(ctx),
+          transport_(ctx.channel, ChannelTransport::Route::OpenTsplChannel),
+          kv_(ctx.protocolSettings, transport_) {
         open();
     }
     ~Session() { close(); }
@@ -187,7 +183,7 @@ PrinterKind FileManager::imageKind() const {
 PrinterKind FileManager::templateKind() const {
     if (kestrel_ || flavour_ != 1) return PrinterKind::KeyValue;
     return language_ == "tsc" && InNameList(ctx_.globals.PrtBasName, lists::kTemplateList) ? PrinterKind::Tspl
-                                                                                            : PrinterKind::KeyValue;
+                                                                                           : PrinterKind::KeyValue;
 }
 
 bool FileManager::printFieldsShown(FileType type) const {
@@ -233,7 +229,8 @@ bool FileManager::GetSpace(KeyValueProtocol& kv) {
 void FileManager::readLanguage(KeyValueProtocol& kv) {
     if (flavour_ == 1 || kestrel_) {
         language_ = lower(trimmed(kv.GetVal("ppl")));
-        if (!kestrel_ && inDownloadList() && language_ == "dpl") codes_ = DplControlCodesFor(trimmed(kv.GetVal("control_codes")));
+        if (!kestrel_ && inDownloadList() && language_ == "dpl")
+            codes_ = DplControlCodesFor(trimmed(kv.GetVal("control_codes")));
     } else {
         language_ = lower(ctx_.channel.printerLanguageName);
         if (language_ == "tspl") language_ = "tsc";
@@ -271,11 +268,11 @@ void FileManager::StorageChanged() {
 void FileManager::listImages(Session& s) {
     KeyValueProtocol& kv = s.kv();
     switch (imageKind()) {
-    case PrinterKind::KeyValue:
-        images = ParseKeyValueList(kv.GetVal("bitmaps"), flavour_ == 1 || kestrel_);
-        break;
+    case PrinterKind::KeyValue: images = ParseKeyValueList(kv.GetVal("bitmaps"), flavour_ == 1 || kestrel_); break;
     case PrinterKind::Tspl: images = ParseTsplImageList(kv.SendLineWait(kTsplListQuery, kListWaitMs)); break;
-    case PrinterKind::Dpl: images = ParseDplImageList(kv.SendLineWait(DplListQuery(codes_), kListWaitMs), codes_); break;
+    case PrinterKind::Dpl:
+        images = ParseDplImageList(kv.SendLineWait(DplListQuery(codes_), kListWaitMs), codes_);
+        break;
     case PrinterKind::Zpl: images = ParseZplImageList(kv.SendLineWait(kZplListQuery, kListWaitMs)); break;
     }
 }
@@ -321,7 +318,8 @@ void FileManager::okWait(KeyValueProtocol& kv) {
 }
 
 void FileManager::printImage(Session& s, const StoredEntry& entry) {
-    const int w = PrintFieldValue(inputs.widthMm, kMaxPrintSizeMm), h = PrintFieldValue(inputs.heightMm, kMaxPrintSizeMm);
+    const int w = PrintFieldValue(inputs.widthMm, kMaxPrintSizeMm),
+              h = PrintFieldValue(inputs.heightMm, kMaxPrintSizeMm);
     const int x = PrintFieldValue(inputs.x, kMaxPrintOffset), y = PrintFieldValue(inputs.y, kMaxPrintOffset);
     switch (imageKind()) {
     case PrinterKind::KeyValue: {
@@ -462,13 +460,15 @@ void FileManager::RunListAction(ListAction action) {
 
 std::optional<Notice> FileManager::CheckChosenFileName(const std::string& name) const {
     const auto points = codePoints(name);
-    const bool plain = points && std::none_of(points->begin(), points->end(), [](char32_t c) { return c == U' ' || c > 0xFF; });
+    const bool plain =
+        points && std::none_of(points->begin(), points->end(), [](char32_t c) { return c == U' ' || c > 0xFF; });
     if (!plain) return Notice{MsgIcon::Error, "msgASCIIFileName", ctx_.Text("msgASCIIFileName")};
     if (kestrel_) return std::nullopt;
     const std::size_t length = points->size();
     if (inDownloadList() && language_ == "dpl") {
         // The DPL limit is one shorter; the text is changed for this message only.
-        if (length >= 20) return Notice{MsgIcon::Error, "_Error_1102", replaceFirst(ctx_.Text("_Error_1102"), "17", "16")};
+        if (length >= 20)
+            return Notice{MsgIcon::Error, "_Error_1102", replaceFirst(ctx_.Text("_Error_1102"), "17", "16")};
     } else if (length >= 18) {
         return Notice{MsgIcon::Error, "_Error_1102", ctx_.Text("_Error_1102")};
     }

@@ -49,9 +49,18 @@ struct Notice {
 
 // The twelve list buttons of the file window.
 enum class ListAction {
-    GetAllImage, PrintImage, DelCurImage, DelAllImage,
-    GetAllTmp, PrintTmp, DelCurTmp, DelAllTmp,
-    GetAutoTmp, PrintAutoTmp, DeleteAutoTmp, SwitchAutoform,
+    GetAllImage,
+    PrintImage,
+    DelCurImage,
+    DelAllImage,
+    GetAllTmp,
+    PrintTmp,
+    DelCurTmp,
+    DelAllTmp,
+    GetAutoTmp,
+    PrintAutoTmp,
+    DeleteAutoTmp,
+    SwitchAutoform,
 };
 
 // The logic of the file window and its reduced twin: what the printer holds,
@@ -97,7 +106,7 @@ public:
     std::vector<StoredEntry> templates;
     std::vector<std::string> autoTemplates;  // one entry: the names joined with ","
     bool autoformOn = false;
-    std::string spaceText;                   // lblSpace_File ("" when unknown)
+    std::string spaceText;  // lblSpace_File ("" when unknown)
     std::optional<std::int64_t> freeBytes;
     // Notices of the last operation, taken by the window.
     std::vector<Notice> takeNotices();

@@ -182,9 +182,8 @@ std::string ZplDeleteImages(const std::vector<std::string>& names) {
 
 int PrintFieldValue(std::string_view text, int max) {
     text = trim(text);
-    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        }))
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return 0;
     return std::min(std::stoi(std::string(text)), max);
 }

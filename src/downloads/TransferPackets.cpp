@@ -10,7 +10,10 @@ namespace {
 
 constexpr std::array<std::uint8_t, 4> kBlockMarker = {0xDD, 0xCC, 0xBB, 0xAA};
 // The key/value head, then do "file" and CR LF.
-constexpr std::string_view kChunkHead("\x1B\x1C\x26\x20\x56\x31\x20" "do \"file\"\r\n", 18);
+constexpr std::string_view kChunkHead(
+    "\x1B\x1C\x26\x20\x56\x31\x20"
+    "do \"file\"\r\n",
+    18);
 
 void putLe(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -99,7 +102,8 @@ std::size_t PacketCount(std::size_t total, std::size_t packetSize) {
 
 std::size_t PacketSizeFromAnswer(std::span<const std::uint8_t> answer, int count) {
     if (count != 4 || answer.size() < 4) return kDefaultPacketSize;
-    const std::uint32_t size = answer[0] | (answer[1] << 8) | (answer[2] << 16) | (static_cast<std::uint32_t>(answer[3]) << 24);
+    const std::uint32_t size =
+        answer[0] | (answer[1] << 8) | (answer[2] << 16) | (static_cast<std::uint32_t>(answer[3]) << 24);
     return size == 0 ? kDefaultPacketSize : size;
 }
 

@@ -31,10 +31,10 @@ std::uint16_t ByteSum16(std::span<const std::uint8_t> bytes);
 
 enum class AckVerdict {
     Accepted,
-    Short,        // fewer bytes than the acknowledgement has
+    Short,          // fewer bytes than the acknowledgement has
     NotThisPacket,  // the echoed bytes differ from the packet's
-    Refused,      // the status is not 0
-    BadChecksum,  // the acknowledgement's own sum is wrong
+    Refused,        // the status is not 0
+    BadChecksum,    // the acknowledgement's own sum is wrong
 };
 
 // Checks a block acknowledgement: 12 bytes, bytes 0-7 echo the packet's,
