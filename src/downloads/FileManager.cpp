@@ -285,7 +285,8 @@ void FileManager::listTemplates(Session& s) {
             templates.push_back({kAreaFlash, name});
         return;
     }
-    templates = ParseKeyValueList(kv.GetVal("labels"), true);
+    // Key-number printers store names without an area prefix: shown whole.
+    templates = ParseKeyValueList(kv.GetVal("labels"), flavour_ == 1 || kestrel_);
     // The printer sends a second piece after the list; it is read and dropped.
     std::uint8_t rest[512];
     std::size_t count = 0;

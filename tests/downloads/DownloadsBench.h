@@ -43,7 +43,7 @@ struct DownloadsBench {
     bool portClosed() { return ctx.printerChannel.ChannelWrite(std::string_view("x")) != 0; }
     std::string path(const std::string& name, const std::string& bytes) {
         f.env.write(name, bytes);
-        return (f.env.root() / name).string();
+        return (f.env.env().programDir / name).string();
     }
 
     AppFixture f;
