@@ -18,14 +18,17 @@ namespace zarvo::test {
 struct DownloadsBench {
     static constexpr const char* kPort = "NET,127.0.0.1:9100";
 
-    DownloadsBench(const std::string& model, const std::string& setup, int flavour = 1)
-        : window(prepared(f, clock), {"p"},
+    // With `realTime` the context's waits take real time (a transfer that a
+    // window test can watch and cancel) and the printer answers at once.
+    DownloadsBench(const std::string& model, const std::string& setup, int flavour = 1,
+                   std::vector<std::string> args = {"p"}, bool realTime = false)
+        : window(prepared(f, realTime ? static_cast<Clock&>(system) : clock), std::move(args),
                  [&](AppContext&) {
                      std::string error;
                      auto parsed = sim::PrinterSetup::parse(setup, &error);
                      EXPECT_TRUE(parsed) << setup << ": " << error;
                      if (!parsed) parsed = sim::PrinterSetup{};
-                     printer = std::make_shared<sim::SimulatedPrinter>(parsed->profile, &clock);
+                     printer = std::make_shared<sim::SimulatedPrinter>(parsed->profile, realTime ? nullptr : &clock);
                      printer->faults() = parsed->faults;
                      f.printers->attach(kPort, printer);
                      f.env.write("files/PrinterList.txt", model + "|NET|" + kPort + "||\r\n");
@@ -48,12 +51,13 @@ struct DownloadsBench {
 
     AppFixture f;
     ManualClock clock;
+    SystemClock system;
     std::shared_ptr<sim::SimulatedPrinter> printer;
     StartedMainWindow window;
     AppContext& ctx;
 
 private:
-    static AppFixture& prepared(AppFixture& f, ManualClock& clock) {
+    static AppFixture& prepared(AppFixture& f, Clock& clock) {
         f.contextClock = &clock;
         return f;
     }

@@ -392,7 +392,8 @@ void TfrmDLFile::btnDLFileClick() {
 }
 
 void TfrmDLFile::jobProgress(qint64 done, qint64 total) {
-    if (work_ != Work::Download || cancelled_) return;
+    // One-piece downloads have no packets to count.
+    if (work_ != Work::Download || cancelled_ || total <= 0) return;
     showProgress(true);
     ProgressBar2->setMaximum(static_cast<int>(total));
     ProgressBar2->setValue(static_cast<int>(done));
