@@ -258,6 +258,7 @@ CommandHandler::Match FileStoreHandler::keyValue(SimulatedPrinter& printer, std:
 }
 
 CommandHandler::ClaimStep FileStoreHandler::takeClaimed(SimulatedPrinter& printer, std::string_view bytes) {
+    if (payload_) return takePayload(printer, bytes);
     if (!block_) return {0, true};
     const std::size_t compared = std::min(bytes.size(), kBlockMarker.size());
     if (bytes.substr(0, compared) != std::string_view(kBlockMarker).substr(0, compared)) {
@@ -314,7 +315,91 @@ void FileStoreHandler::finishBlock(SimulatedPrinter& printer) {
     block_.reset();
 }
 
-void FileStoreHandler::claimAbandoned(SimulatedPrinter& printer) { finishBlock(printer); }
+void FileStoreHandler::claimAbandoned(SimulatedPrinter& printer) {
+    if (payload_) printer.noteCommand("download cut off: " + payload_->name);
+    payload_.reset();
+    finishBlock(printer);
+}
+
+CommandHandler::ClaimStep FileStoreHandler::takePayload(SimulatedPrinter& printer, std::string_view bytes) {
+    Payload& p = *payload_;
+    std::size_t taken = bytes.size();
+    if (p.form == Payload::Form::TsplTemplate) {
+        // Up to and including CR LF EOP CR LF.
+        static const std::string kEnd = "\r\nEOP\r\n";
+        const std::size_t before = p.bytes.size();
+        p.bytes.append(bytes);
+        const auto end = p.bytes.find(kEnd, before >= kEnd.size() ? before - kEnd.size() : 0);
+        if (end == std::string::npos) {
+            if (p.bytes.size() > kMaxLanguageCommand) {
+                payload_.reset();
+                return {taken, true};
+            }
+            return {taken, false};
+        }
+        taken = end + kEnd.size() - before;
+        p.bytes.resize(end);
+        storePayload(printer);
+        return {taken, true};
+    }
+    if (p.form == Payload::Form::Dpl && p.expected == 0) {
+        // The bitmap file's size from its header.
+        const std::size_t need = 6 - std::min<std::size_t>(6, p.bytes.size());
+        const std::size_t head = std::min(need, bytes.size());
+        p.bytes.append(bytes.substr(0, head));
+        bytes.remove_prefix(head);
+        if (p.bytes.size() < 6) return {head, false};
+        p.expected = le(p.bytes, 2, 4);
+        if (p.expected < 62 || p.expected > kMaxLanguageCommand) {
+            printer.noteUnknown(p.bytes);
+            payload_.reset();
+            return {head, true};
+        }
+        const std::size_t more = std::min(bytes.size(), p.expected - p.bytes.size());
+        p.bytes.append(bytes.substr(0, more));
+        taken = head + more;
+    } else {
+        const std::size_t more = std::min(bytes.size(), p.expected - p.bytes.size());
+        p.bytes.append(bytes.substr(0, more));
+        taken = more;
+    }
+    if (p.bytes.size() < p.expected) return {taken, false};
+    storePayload(printer);
+    return {taken, true};
+}
+
+void FileStoreHandler::storePayload(SimulatedPrinter& printer) {
+    Payload p = std::move(*payload_);
+    payload_.reset();
+    FileStore& store = printer.files();
+    switch (p.form) {
+    case Payload::Form::TsplImage:
+    case Payload::Form::TsplTemplate: {
+        const bool image = p.form == Payload::Form::TsplImage;
+        StoredFile& file = store.create("tspl", p.name, 1, image ? StoredFormat::TsplImage : StoredFormat::Other);
+        file.bytes = std::move(p.bytes);
+        printer.noteCommand("tspl download " + p.name + " " + std::to_string(file.bytes.size()));
+        store.completed(file);
+        break;
+    }
+    case Payload::Form::Dpl: {
+        StoredFile& file = store.create("dpl", p.name, 1, StoredFormat::MonoBmpFile);
+        file.bytes = std::move(p.bytes);
+        printer.noteCommand("dpl download " + p.name + " " + std::to_string(file.bytes.size()));
+        store.completed(file);
+        break;
+    }
+    case Payload::Form::Zpl: {
+        StoredFile& file = store.create("zpl", p.name, 1, StoredFormat::ZplGraphic);
+        file.bytes = std::move(p.bytes);
+        file.zplTotal = p.zplTotal;
+        file.zplRow = p.zplRow;
+        printer.noteCommand("zpl download " + p.name + " " + p.zplTotal);
+        store.completed(file);
+        break;
+    }
+    }
+}
 
 CommandHandler::Match FileStoreHandler::chunk(SimulatedPrinter& printer, std::string_view input) {
     const std::size_t headSize = kHead.size() + kDoFile.size();
@@ -368,27 +453,14 @@ CommandHandler::Match FileStoreHandler::tspl(SimulatedPrinter& printer, std::str
             const auto comma = after.find(',', 1);
             if (comma == std::string_view::npos) return after.size() > 12 ? Match{} : Match{Outcome::NeedMore, 0};
             const auto size = digits(after.substr(1, comma - 1));
-            if (!size) return {};
-            const std::size_t start = quote + 1 + comma + 1;
-            if (input.size() < start + static_cast<std::size_t>(*size)) {
-                return start + *size > kMaxLanguageCommand ? Match{} : Match{Outcome::NeedMore, 0};
-            }
-            StoredFile& file = store.create("tspl", name, 1, StoredFormat::TsplImage);
-            file.bytes = std::string(input.substr(start, *size));
-            printer.noteCommand("tspl download " + name + " " + std::to_string(*size));
-            store.completed(file);
-            return {Outcome::Handled, start + *size};
+            if (!size || *size == 0) return {};
+            payload_ = Payload{Payload::Form::TsplImage, name, static_cast<std::size_t>(*size), {}, {}, {}};
+            return {Outcome::Handled, quote + 1 + comma + 1, Claim::Count, static_cast<std::size_t>(*size)};
         }
         if (startsWith(after, "\r\n") || couldBecome(after, "\r\n")) {
             if (after.size() < 2) return {Outcome::NeedMore, 0};
-            const auto eop = after.find("\r\nEOP\r\n", 2);
-            if (eop == std::string_view::npos)
-                return input.size() > kMaxLanguageCommand ? Match{} : Match{Outcome::NeedMore, 0};
-            StoredFile& file = store.create("tspl", name, 1, StoredFormat::Other);
-            file.bytes = std::string(after.substr(2, eop - 2));
-            printer.noteCommand("tspl download " + name + " " + std::to_string(file.bytes.size()));
-            store.completed(file);
-            return {Outcome::Handled, quote + 1 + eop + 7};
+            payload_ = Payload{Payload::Form::TsplTemplate, name, 0, {}, {}, {}};
+            return {Outcome::Handled, quote + 3, Claim::UntilDone, 0};
         }
         return {};
     }
@@ -478,19 +550,8 @@ CommandHandler::Match FileStoreHandler::dpl(SimulatedPrinter& printer, std::stri
         const auto nameEnd = input.find(c.cr, upload.size());
         if (nameEnd == std::string_view::npos) return input.size() > 256 ? Match{} : Match{Outcome::NeedMore, 0};
         const std::string name(input.substr(upload.size(), nameEnd - upload.size()));
-        const std::size_t start = nameEnd + 1;
-        if (input.size() < start + 6) return {Outcome::NeedMore, 0};
-        const std::size_t size = le(input, start + 2, 4);
-        if (size < 62 || size > kMaxLanguageCommand) {
-            printer.noteUnknown(input.substr(0, start));
-            return {Outcome::Handled, start};
-        }
-        if (input.size() < start + size) return {Outcome::NeedMore, 0};
-        StoredFile& file = store.create("dpl", name, 1, StoredFormat::MonoBmpFile);
-        file.bytes = std::string(input.substr(start, size));
-        printer.noteCommand("dpl download " + name + " " + std::to_string(size));
-        store.completed(file);
-        return {Outcome::Handled, start + size};
+        payload_ = Payload{Payload::Form::Dpl, name, 0, {}, {}, {}};
+        return {Outcome::Handled, nameEnd + 1, Claim::UntilDone, 0};
     }
     const auto end = input.find("\r\n");
     if (end == std::string_view::npos) {
@@ -564,15 +625,9 @@ CommandHandler::Match FileStoreHandler::zpl(SimulatedPrinter& printer, std::stri
         const auto t = digits(total);
         if (!t || !digits(row)) return {};
         const std::size_t hexSize = 2 * static_cast<std::size_t>(*t);
-        if (input.size() < c3 + 1 + hexSize)
-            return c3 + 1 + hexSize > kMaxLanguageCommand ? Match{} : Match{Outcome::NeedMore, 0};
-        StoredFile& file = store.create("zpl", name, 1, StoredFormat::ZplGraphic);
-        file.bytes = std::string(input.substr(c3 + 1, hexSize));
-        file.zplTotal = total;
-        file.zplRow = row;
-        printer.noteCommand("zpl download " + name + " " + std::string(total));
-        store.completed(file);
-        return {Outcome::Handled, c3 + 1 + hexSize};
+        if (hexSize == 0 || hexSize > kMaxLanguageCommand) return {};
+        payload_ = Payload{Payload::Form::Zpl, name, hexSize, {}, std::string(total), std::string(row)};
+        return {Outcome::Handled, c3 + 1, Claim::Count, hexSize};
     }
     if (couldBecome(input, "^XA")) return {Outcome::NeedMore, 0};
     if (!startsWith(input, "^XA")) return {};

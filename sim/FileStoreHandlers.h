@@ -57,6 +57,18 @@ private:
     Match dpl(SimulatedPrinter& printer, std::string_view input);
     Match zpl(SimulatedPrinter& printer, std::string_view input);
     void finishBlock(SimulatedPrinter& printer);
+    // The payload of a language download, taken as claimed bytes so that a
+    // large picture is not mistaken for a line that never ends.
+    struct Payload {
+        enum class Form { TsplImage, TsplTemplate, Dpl, Zpl } form;
+        std::string name;
+        std::size_t expected = 0;  // 0: known from the bytes (DPL header, TSPL EOP)
+        std::string bytes;
+        std::string zplTotal, zplRow;
+    };
+    ClaimStep takePayload(SimulatedPrinter& printer, std::string_view bytes);
+    void storePayload(SimulatedPrinter& printer);
+    std::optional<Payload> payload_;
 
     std::optional<BlockTarget> block_;
     std::optional<ChunkTarget> chunk_;
