@@ -171,16 +171,16 @@ int main(int argc, char** argv) {
         std::string error;
         auto printer = makePrinter(rest, clock, &error);
         if (!printer) return usage(error);
-        if (!filesDir.empty()) {
-            // One folder per printer, named by its address and port.
-            const std::string folder = filesDir + "/" + host + "_" + std::to_string(tcpPort);
-            std::filesystem::create_directories(folder);
-            printer->files().outputDir = folder;
-        }
         int bound = server.listenTcp(host, static_cast<int>(tcpPort), printer, &error);
         if (bound < 0) {
             std::fprintf(stderr, "zarvo-sim: %s\n", error.c_str());
             return 1;
+        }
+        if (!filesDir.empty()) {
+            // One folder per printer, named by its address and port.
+            const std::string folder = filesDir + "/" + host + "_" + std::to_string(bound);
+            std::filesystem::create_directories(folder);
+            printer->files().outputDir = folder;
         }
         lines.push_back("tcp " + host + ":" + std::to_string(bound) + " " + printer->profile().model);
     }

@@ -83,7 +83,7 @@ TfrmDLFile::TfrmDLFile(AppContext& ctx, bool kestrel, QWidget* parent)
     setObjectName(kestrel ? "TfrmDLFile_Kestrel" : "TfrmDLFile");
     setModal(true);
     connect(runner_.get(), &JobRunner::progress, this, &TfrmDLFile::jobProgress);
-    connect(runner_.get(), &JobRunner::ended, this, [this](const JobEnding&) { jobEnded(); });
+    connect(runner_.get(), &JobRunner::ended, this, &TfrmDLFile::jobEnded);
     buildControls();
     LanguageIni();
 }
@@ -446,7 +446,7 @@ void TfrmDLFile::showBusy() {
     }
 }
 
-void TfrmDLFile::jobEnded() {
+void TfrmDLFile::jobEnded(const JobEnding& ending) {
     const Work ended = work_;
     work_ = Work::None;
     if (ended == Work::Download) {
@@ -462,7 +462,11 @@ void TfrmDLFile::jobEnded() {
         cmbFileType->setCurrentIndex(static_cast<int>(FileType::Image));
         cmbFileTypeChange();
     }
-    showNotices();
+    const bool noticed = showNotices();
+    // A transfer that failed after it began says so by its ending's message.
+    if (ended == Work::Download && ending.outcome == JobOutcome::Failed && !noticed && !ending.messageKey.empty())
+        ctx_.ui.showMessage(
+            {ctx_.Text("_MSG_Title_Error"), ctx_.Text(ending.messageKey), MsgIcon::Error, MsgButtons::Ok, 0, false});
     if (closing_) {
         closed_ = true;
         done(QDialog::Rejected);
@@ -486,14 +490,16 @@ void TfrmDLFile::showResults() {
         text(logic_->autoformOn ? "FormDLFile_btnSwitchAutoform2" : "FormDLFile_btnSwitchAutoform1"));
 }
 
-void TfrmDLFile::showNotices() {
-    for (const Notice& n : logic_->takeNotices()) {
+bool TfrmDLFile::showNotices() {
+    const std::vector<Notice> notices = logic_->takeNotices();
+    for (const Notice& n : notices) {
         const char* caption = n.icon == MsgIcon::Information ? "_MSG_Title_Message"
                               : n.icon == MsgIcon::Warning   ? "_MSG_Title_Warn"
                                                              : "_MSG_Title_Error";
         if (n.key == "msgsi") caption = "_MSG_Title_Warn";
         ctx_.ui.showMessage({ctx_.Text(caption), n.text, n.icon, MsgButtons::Ok, 0, false});
     }
+    return !notices.empty();
 }
 
 TfrmDLFile_Kestrel::TfrmDLFile_Kestrel(AppContext& ctx, QWidget* parent) : TfrmDLFile(ctx, true, parent) {}

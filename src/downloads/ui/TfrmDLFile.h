@@ -58,11 +58,12 @@ private:
     void runList(ListAction action);
     bool run(Work work, std::shared_ptr<class Job> job);
     void jobProgress(qint64 done, qint64 total);
-    void jobEnded();
+    void jobEnded(const JobEnding& ending);
     void showBusy();
     void showResults();
     void showProgress(bool visible);
-    void showNotices();
+    // Shows the logic's notices; false when there were none.
+    bool showNotices();
     void readInputs();
     QString text(const char* key) const;
 
