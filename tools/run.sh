@@ -13,6 +13,8 @@ bin="$(pwd)/${ZARVO_BUILD_DIR:-build}/bin"
 demo="${ZARVO_DEMO_DIR:-$(pwd)/${ZARVO_BUILD_DIR:-build}/demo}"
 mkdir -p "$demo/files"
 cp -r "$bin/icons" "$demo/"
+# A sample logo and label template for the file window.
+cp -r "$bin/samples" "$demo/"
 for f in "$bin"/files/*; do
   name="$(basename "$f")"
   # The user's own files stay as they are.

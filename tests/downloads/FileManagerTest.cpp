@@ -7,6 +7,7 @@
 
 #include "DownloadsBench.h"
 #include "downloads/FileManager.h"
+#include "downloads/ImageConversion.h"
 #include "downloads/MonoImage.h"
 #include "downloads/StoredFileCommands.h"
 #include "sim/FileStore.h"
@@ -332,4 +333,14 @@ TEST(StoredFileCommands, GarbledListRepliesGiveShorterLists) {
     EXPECT_EQ(Name4("AB.BMP"), "AB");
     EXPECT_EQ(Name4(".BMP"), "");
     EXPECT_EQ(DplPrintImage(standard, 1000, 80, 1, 1, "X.BMP"), "");
+}
+
+TEST(FileManager, ShippedSamplesConvertAndPassTheNameCheck) {
+    const ConversionResult logo = ConvertImageToMonoBmp(ZARVO_SOURCE_DIR "/data/samples/ZarvoLogo.bmp", "1.0");
+    ASSERT_TRUE(logo.ok) << logo.detail;
+    EXPECT_EQ(logo.image.width, 160);
+    EXPECT_EQ(logo.image.height, 64);
+    Fixture f("Zarvo ZL-420T", "");
+    EXPECT_FALSE(f.fm.CheckChosenFileName("ZarvoLogo.bmp"));
+    EXPECT_FALSE(f.fm.CheckChosenFileName("ShelfLabel.prn"));
 }
