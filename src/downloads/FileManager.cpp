@@ -193,7 +193,7 @@ bool FileManager::printFieldsShown(FileType type) const {
 
 // ---- space --------------------------------------------------------------------------------------------
 
-std::string FileManager::GroupThousands(std::int64_t value, char separator) {
+std::string FileManager::GroupThousands(std::int64_t value, const std::string& separator) {
     std::string digits = std::to_string(value < 0 ? -value : value);
     std::string out;
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -218,8 +218,8 @@ bool FileManager::GetSpace(KeyValueProtocol& kv) {
     freeBytes = *freeValue;
     if (download_) download_->freeBytes = *freeValue;
     std::string text = ctx_.Text("FormDLF_SpaceInfo");
-    text = replaceAll(text, "{0}", GroupThousands(*freeValue));
-    text = replaceAll(text, "{1}", GroupThousands(*usedValue));
+    text = replaceAll(text, "{0}", GroupThousands(*freeValue, inputs.groupSeparator));
+    text = replaceAll(text, "{1}", GroupThousands(*usedValue, inputs.groupSeparator));
     spaceText = text;
     return true;
 }

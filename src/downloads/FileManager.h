@@ -84,6 +84,7 @@ public:
         std::string path;
         std::string widthMm = "100", heightMm = "80", x = "100", y = "100";
         int selectedImage = -1, selectedTemplate = -1, selectedAuto = -1;
+        std::string groupSeparator = ",";  // thousands separator of the user's locale
     };
     Inputs inputs;
 
@@ -132,7 +133,7 @@ public:
     // GetSpace with the connection already open; false when an answer is missing.
     bool GetSpace(KeyValueProtocol& kv);
     // The thousands-grouped amount text (locale grouping decided by the window).
-    static std::string GroupThousands(std::int64_t value, char separator = ',');
+    static std::string GroupThousands(std::int64_t value, const std::string& separator = ",");
 
 private:
     class Session;

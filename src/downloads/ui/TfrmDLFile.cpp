@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -362,6 +363,7 @@ void TfrmDLFile::readInputs() {
     in.selectedImage = lvFonts->currentItem() ? lvFonts->indexOfTopLevelItem(lvFonts->currentItem()) : -1;
     in.selectedTemplate = ListView1->currentItem() ? ListView1->indexOfTopLevelItem(ListView1->currentItem()) : -1;
     in.selectedAuto = lsbAutoTmp->currentRow();
+    in.groupSeparator = QLocale().groupSeparator().toStdString();
 }
 
 // ---- download --------------------------------------------------------------------------------------
