@@ -243,9 +243,16 @@ struct JpegError {
 }
 
 void jpegMessage(j_common_ptr cinfo, int level) {
-    // A truncated file would otherwise decode as grey to the end without an
-    // error: count it as damage.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(cinfo);
+    // libjpeg carries on through damaged data, filling the rest with grey, and
+    // only warns: a file cut short or with corrupt data counts as damaged.
+    if (level >= 0) return;
+    switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC: jpegErrorExit(cinfo);
+    default: break;
+    }
 }
 
 // Everything after the error handler is set; no C++ object lives in this
