@@ -171,16 +171,9 @@ std::string makePhoto() {
     return path.string();
 }
 
-const std::string& photo() {
-    static const std::string path = makePhoto();
-    return path;
-}
-
-struct RemovePhoto {
-    ~RemovePhoto() {
-        if (!photo().empty()) std::filesystem::remove(photo());
-    }
-} gRemovePhoto;
+// Made once, before the benchmarks run, and removed after them (main below).
+std::string gPhoto;
+const std::string& photo() { return gPhoto; }
 
 void reportMemory(benchmark::State& state, std::int64_t peak) {
     state.counters["peak_extra_MB"] = static_cast<double>(peak) / (1 << 20);
@@ -235,4 +228,12 @@ BENCHMARK_CAPTURE(BM_ConvertImageToMonoBmp, scale_2_0, "2.0")->Unit(benchmark::k
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    gPhoto = makePhoto();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!gPhoto.empty()) std::filesystem::remove(gPhoto);
+    return 0;
+}
