@@ -36,7 +36,12 @@ public:
         : width_(width),
           stride_((static_cast<std::size_t>(width) + 7) / 8),
           bits_(stride_ * static_cast<std::size_t>(height), white ? 0xFF : 0x00),
-          height_(height) {}
+          height_(height) {
+        // The bits beyond the width stay 0.
+        if (white && width % 8)
+            for (std::size_t i = stride_ - 1; i < bits_.size(); i += stride_)
+                bits_[i] = static_cast<std::uint8_t>(0xFF << (8 - width % 8));
+    }
     void set(int x, int y, bool white) {
         std::uint8_t& b = bits_[static_cast<std::size_t>(y) * stride_ + static_cast<std::size_t>(x) / 8];
         const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x % 8));

@@ -70,6 +70,8 @@ TEST(ImageReaders, EachFormatAndVariantGivesThePicture) {
         ASSERT_TRUE(c.ok) << "row " << r.number << " (" << r.name << "): " << describe(c);
         EXPECT_EQ(ToArt(c.image), kArt) << "row " << r.number << " (" << r.name << ")";
         EXPECT_EQ(c.bmpFile, EncodeMonoBmpFile(c.image)) << "row " << r.number;
+        // The bits beyond the width are 0, as in a picture read back from its file.
+        EXPECT_EQ(DecodeMonoBmpFile(c.bmpFile), c.image) << "row " << r.number;
     }
 }
 
