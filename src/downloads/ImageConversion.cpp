@@ -47,20 +47,24 @@ public:
             return false;
         }
         sourceHeight_ = height;
-        image_ = MakeMonoImage(static_cast<int>(w), static_cast<int>(h));
+        image_.width = static_cast<int>(w);
+        image_.height = static_cast<int>(h);
+        image_.rows.reserve(image_.stride() * static_cast<std::size_t>(h));
+        rowBuffer_.resize(image_.stride());
         columns_.resize(static_cast<std::size_t>(w));
         for (std::int64_t x = 0; x < w; ++x) columns_[x] = static_cast<int>(((2 * x + 1) * width) / (2 * w));
+        identity_ = w == width;
         return true;
     }
 
-    void row(const std::uint8_t* white) override {
+    void row(const std::uint8_t* bits) override {
         const std::int64_t h = image_.height;
-        const std::size_t stride = image_.stride();
+        bool packed = false;
         while (nextRow_ < h && ((2 * nextRow_ + 1) * sourceHeight_) / (2 * h) == sourceRow_) {
-            std::uint8_t* out = image_.rows.data() + static_cast<std::size_t>(nextRow_) * stride;
-            const int w = image_.width;
-            for (int x = 0; x < w; ++x)
-                if (white[columns_[x]]) out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+            if (!packed) packRow(bits, rowBuffer_.data()), packed = true;
+            // Appended, not written over zeros: each byte of the picture is
+            // touched once (an enlarged row is appended again).
+            image_.rows.insert(image_.rows.end(), rowBuffer_.begin(), rowBuffer_.end());
             ++nextRow_;
         }
         ++sourceRow_;
@@ -70,12 +74,25 @@ public:
     MonoImage take() { return std::move(image_); }
 
 private:
+    // The new row from the source row's bits: a copy when the size stays,
+    // else each dot from the source column under its centre.
+    void packRow(const std::uint8_t* bits, std::uint8_t* out) const {
+        if (identity_) {
+            std::copy(bits, bits + image_.stride(), out);
+            return;
+        }
+        const int* c = columns_.data();
+        PackRow(image_.width, out, [bits, c](int x) -> unsigned { return (bits[c[x] >> 3] >> (7 - (c[x] & 7))) & 1; });
+    }
+
     int halves_;
+    bool identity_ = false;
     std::int64_t sourceHeight_ = 0;
     std::int64_t sourceRow_ = 0;
     std::int64_t nextRow_ = 0;
     MonoImage image_;
     std::vector<int> columns_;
+    std::vector<std::uint8_t> rowBuffer_;
 };
 
 ConversionResult failure(std::string key, std::string detail) {

@@ -36,19 +36,19 @@ public:
         : width_(width),
           stride_((static_cast<std::size_t>(width) + 7) / 8),
           bits_(stride_ * static_cast<std::size_t>(height), white ? 0xFF : 0x00),
-          height_(height) {}
+          height_(height) {
+        // The bits beyond the width stay 0.
+        if (white && width % 8)
+            for (std::size_t i = stride_ - 1; i < bits_.size(); i += stride_)
+                bits_[i] = static_cast<std::uint8_t>(0xFF << (8 - width % 8));
+    }
     void set(int x, int y, bool white) {
         std::uint8_t& b = bits_[static_cast<std::size_t>(y) * stride_ + static_cast<std::size_t>(x) / 8];
         const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
         b = white ? (b | bit) : (b & ~bit);
     }
     void sendTo(RowSink& sink) const {
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(width_));
-        for (int y = 0; y < height_; ++y) {
-            const std::uint8_t* src = bits_.data() + static_cast<std::size_t>(y) * stride_;
-            for (int x = 0; x < width_; ++x) row[x] = (src[x / 8] >> (7 - x % 8)) & 1;
-            sink.row(row.data());
-        }
+        for (int y = 0; y < height_; ++y) sink.row(bits_.data() + static_cast<std::size_t>(y) * stride_);
     }
 
 private:
@@ -117,7 +117,7 @@ bool ReadBmp(std::FILE* file, RowSink& sink, std::string& error) {
     std::uint32_t colours = 0;
     if (infoSize == 12) {
         width = le16(info + 4);
-        height = static_cast<std::int16_t>(le16(info + 6));
+        height = le16(info + 6);
         planes = le16(info + 8);
         bpp = le16(info + 10);
     } else {
@@ -174,8 +174,12 @@ bool ReadBmp(std::FILE* file, RowSink& sink, std::string& error) {
     std::uint8_t paletteWhite[256] = {};
     if (bpp <= 8) {
         const std::uint32_t maxEntries = 1u << bpp;
-        const std::uint32_t entries = colours == 0 || colours > maxEntries ? maxEntries : colours;
+        std::uint32_t entries = colours == 0 || colours > maxEntries ? maxEntries : colours;
         const unsigned entrySize = infoSize == 12 ? 3 : 4;
+        // Some writers leave out entries the picture does not use: read only
+        // those before the rows.
+        if (dataOffset >= tableAt && (dataOffset - tableAt) / entrySize < entries)
+            entries = static_cast<std::uint32_t>((dataOffset - tableAt) / entrySize);
         if (tableAt + static_cast<std::int64_t>(entries) * entrySize > fileSize)
             return fail(error, "the bitmap's palette goes past the end of the file");
         for (std::uint32_t i = 0; i < entries; ++i) {
@@ -187,14 +191,13 @@ bool ReadBmp(std::FILE* file, RowSink& sink, std::string& error) {
     }
 
     const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bpp + 31) / 32 * 4;
-    if (dataOffset < tableAt && !(bpp > 8 && dataOffset >= 14 + infoSize))
-        return fail(error, "the bitmap's rows start inside its headers");
+    if (dataOffset < tableAt) return fail(error, "the bitmap's rows start inside its headers");
     if (dataOffset + stride * static_cast<std::uint64_t>(height) > static_cast<std::uint64_t>(fileSize))
         return fail(error, "the bitmap claims more rows than the file holds");
     if (!sink.begin(static_cast<int>(width), static_cast<int>(height), error)) return false;
 
     std::vector<std::uint8_t> raw(stride);
-    std::vector<std::uint8_t> white(static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> bits((static_cast<std::size_t>(width) + 7) / 8);
     for (std::int64_t y = 0; y < height; ++y) {
         const std::int64_t fileRow = topDown ? y : height - 1 - y;
         if (std::fseek(file, static_cast<long>(start + dataOffset + fileRow * static_cast<std::int64_t>(stride)),
@@ -202,24 +205,23 @@ bool ReadBmp(std::FILE* file, RowSink& sink, std::string& error) {
             !readExactly(file, raw.data(), raw.size()))
             return fail(error, "the bitmap is truncated");
         const std::uint8_t* p = raw.data();
-        for (std::int64_t x = 0; x < width; ++x) {
+        PackRow(static_cast<int>(width), bits.data(), [&](int x) -> unsigned {
             switch (bpp) {
-            case 1: white[x] = paletteWhite[(p[x / 8] >> (7 - x % 8)) & 1]; break;
-            case 4: white[x] = paletteWhite[(p[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F]; break;
-            case 8: white[x] = paletteWhite[p[x]]; break;
+            case 1: return paletteWhite[(p[x / 8] >> (7 - x % 8)) & 1];
+            case 4: return paletteWhite[(p[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F];
+            case 8: return paletteWhite[p[x]];
             case 16: {
                 const std::uint32_t d = le16(p + 2 * x);
-                white[x] = IsWhite(red.value(d), green.value(d), blue.value(d));
-                break;
+                return IsWhite(red.value(d), green.value(d), blue.value(d));
             }
-            case 24: white[x] = IsWhite(p[3 * x + 2], p[3 * x + 1], p[3 * x]); break;
+            case 24: return IsWhite(p[3 * x + 2], p[3 * x + 1], p[3 * x]);
             default: {
                 const std::uint32_t d = le32(p + 4 * x);
-                white[x] = IsWhite(red.value(d), green.value(d), blue.value(d));
+                return IsWhite(red.value(d), green.value(d), blue.value(d));
             }
             }
-        }
-        sink.row(white.data());
+        });
+        sink.row(bits.data());
     }
     return true;
 }
@@ -243,9 +245,16 @@ struct JpegError {
 }
 
 void jpegMessage(j_common_ptr cinfo, int level) {
-    // A truncated file would otherwise decode as grey to the end without an
-    // error: count it as damage.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(cinfo);
+    // libjpeg carries on through damaged data, filling the rest with grey, and
+    // only warns: a file cut short or with corrupt data counts as damaged.
+    if (level >= 0) return;
+    switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC: jpegErrorExit(cinfo);
+    default: break;
+    }
 }
 
 // Everything after the error handler is set; no C++ object lives in this
@@ -265,26 +274,39 @@ bool decodeJpeg(jpeg_decompress_struct* cinfo, RowSink& sink, std::string& error
     const bool inverted = cinfo->saw_Adobe_marker;
     JSAMPARRAY rows = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                   static_cast<JDIMENSION>(width * channels), 1);
-    auto* white = static_cast<std::uint8_t*>(
-        (*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, static_cast<size_t>(width)));
+    auto* bits = static_cast<std::uint8_t*>((*cinfo->mem->alloc_large)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, (static_cast<size_t>(width) + 7) / 8));
     while (cinfo->output_scanline < cinfo->output_height) {
         jpeg_read_scanlines(cinfo, rows, 1);
         const JSAMPLE* p = rows[0];
         if (channels == 1) {
-            for (int x = 0; x < width; ++x) white[x] = p[x] * 3u >= 383;
+            PackRow(width, bits, [p](int x) -> unsigned { return p[x] * 3u >= 383; });
         } else if (channels == 3) {
-            for (int x = 0; x < width; ++x, p += 3) white[x] = IsWhite(p[0], p[1], p[2]);
+            PackRow(width, bits, [p](int x) -> unsigned { return IsWhite(p[3 * x], p[3 * x + 1], p[3 * x + 2]); });
         } else {
-            for (int x = 0; x < width; ++x, p += 4) {
-                unsigned c = p[0], m = p[1], y = p[2], k = p[3];
+            PackRow(width, bits, [p, inverted](int x) -> unsigned {
+                unsigned c = p[4 * x], m = p[4 * x + 1], y = p[4 * x + 2], k = p[4 * x + 3];
                 if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
-                white[x] = IsWhite(c * k / 255, m * k / 255, y * k / 255);
-            }
+                return IsWhite(c * k / 255, m * k / 255, y * k / 255);
+            });
         }
-        sink.row(white);
+        sink.row(bits);
     }
     jpeg_finish_decompress(cinfo);
     return true;
+}
+
+// A progressive file may hold any number of scans, each a pass over the whole
+// picture: more than a real file needs counts as damage.
+constexpr int kMaxJpegScans = 500;
+
+void jpegProgress(j_common_ptr cinfo) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxJpegScans) {
+        auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message, "more than %d scans", kMaxJpegScans);
+        std::longjmp(err->jump, 1);
+    }
 }
 
 }  // namespace
@@ -292,6 +314,8 @@ bool decodeJpeg(jpeg_decompress_struct* cinfo, RowSink& sink, std::string& error
 bool ReadJpeg(std::FILE* file, RowSink& sink, std::string& error) {
     jpeg_decompress_struct cinfo;
     JpegError err;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = jpegProgress;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
     err.mgr.emit_message = jpegMessage;
@@ -302,6 +326,10 @@ bool ReadJpeg(std::FILE* file, RowSink& sink, std::string& error) {
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress;
+    // Beyond this libjpeg fails cleanly instead of growing (progressive
+    // files keep every coefficient of the picture).
+    cinfo.mem->max_memory_to_use = 512L << 20;
     jpeg_stdio_src(&cinfo, file);
     const bool ok = decodeJpeg(&cinfo, sink, error);
     jpeg_destroy_decompress(&cinfo);
@@ -341,6 +369,7 @@ void pngWhite(const png_byte* p, int channels, png_uint_32 width, std::uint8_t* 
 struct PngBuffers {
     std::vector<png_byte> raw;
     std::vector<std::uint8_t> white;
+    std::vector<std::uint8_t> bits;
     std::unique_ptr<BitPlane> plane;
 };
 
@@ -359,11 +388,13 @@ bool decodePng(png_structp png, png_infop info, PngBuffers& buf, RowSink& sink, 
     if (!sink.begin(static_cast<int>(width), static_cast<int>(height), error)) return false;
     buf.raw.resize(png_get_rowbytes(png, info));
     buf.white.resize(width);
+    buf.bits.resize((static_cast<std::size_t>(width) + 7) / 8);
     if (interlace == PNG_INTERLACE_NONE) {
         for (png_uint_32 y = 0; y < height; ++y) {
             png_read_row(png, buf.raw.data(), nullptr);
             pngWhite(buf.raw.data(), channels, width, buf.white.data());
-            sink.row(buf.white.data());
+            PackRow(static_cast<int>(width), buf.bits.data(), [&](int x) -> unsigned { return buf.white[x]; });
+            sink.row(buf.bits.data());
         }
     } else {
         // The seven passes arrive one after the other; their dots go to a

@@ -11,16 +11,34 @@ inline constexpr int kMaxSourceSide = 32768;
 inline constexpr std::uint64_t kMaxSourceDots = std::uint64_t{1} << 28;
 
 // Receives a decoded picture row by row, top row first, already reduced to
-// black and white: one byte per dot, 1 = white (R + G + B >= 383 after any
-// alpha has been laid over white), 0 = black.
+// black and white: eight dots to a byte, most significant bit first, 1 = white
+// (R + G + B >= 383 after any alpha has been laid over white), 0 = black; the
+// bits beyond the width are 0.
 class RowSink {
 public:
     virtual ~RowSink() = default;
     // Called once with the picture's size before the first row; false (with a
     // reason in error) stops the reader.
     virtual bool begin(int width, int height, std::string& error) = 0;
-    virtual void row(const std::uint8_t* white) = 0;
+    virtual void row(const std::uint8_t* bits) = 0;
 };
+
+// Packs width dots into (width + 7) / 8 bytes, white(x) giving 1 for a white
+// dot; the bits beyond the width are 0.
+template <class White>
+void PackRow(int width, std::uint8_t* out, White white) {
+    const int whole = width / 8;
+    for (int i = 0; i < whole; ++i) {
+        const int x = i * 8;
+        out[i] = static_cast<std::uint8_t>(white(x) << 7 | white(x + 1) << 6 | white(x + 2) << 5 | white(x + 3) << 4 |
+                                           white(x + 4) << 3 | white(x + 5) << 2 | white(x + 6) << 1 | white(x + 7));
+    }
+    if (width % 8) {
+        unsigned last = 0;
+        for (int x = whole * 8; x < width; ++x) last |= static_cast<unsigned>(white(x)) << (7 - x % 8);
+        out[whole] = static_cast<std::uint8_t>(last);
+    }
+}
 
 // The black-and-white rule for one dot.
 inline bool IsWhite(unsigned r, unsigned g, unsigned b) { return r + g + b >= 383; }

@@ -31,7 +31,7 @@ std::vector<std::uint8_t> EncodeMonoBmpFile(const MonoImage& image) {
     const std::size_t stride = image.stride();
     const std::size_t padded = (stride + 3) / 4 * 4;
     const std::size_t dataSize = padded * static_cast<std::size_t>(image.height);
-    std::vector<std::uint8_t> out(kHeaders + dataSize, 0);
+    std::vector<std::uint8_t> out(kHeaders, 0);
     out[0] = 'B';
     out[1] = 'M';
     put32(out, 2, static_cast<std::uint32_t>(kHeaders + dataSize));
@@ -45,13 +45,16 @@ std::vector<std::uint8_t> EncodeMonoBmpFile(const MonoImage& image) {
     // Resolution, colours used and colours important stay 0; palette entry 0
     // is black (already zero), entry 1 white.
     out[58] = out[59] = out[60] = 0xFF;
+    // Rows bottom-up, the bits beyond the width and the pad bytes 0; appended,
+    // so each byte is written once.
+    out.reserve(kHeaders + dataSize);
     const std::uint8_t lastMask =
         image.width % 8 == 0 ? 0xFF : static_cast<std::uint8_t>(0xFF << (8 - image.width % 8));
-    for (int y = 0; y < image.height; ++y) {
+    for (int y = image.height - 1; y >= 0 && stride; --y) {
         const std::uint8_t* src = image.rows.data() + static_cast<std::size_t>(y) * stride;
-        std::uint8_t* dst = out.data() + kHeaders + static_cast<std::size_t>(image.height - 1 - y) * padded;
-        for (std::size_t i = 0; i < stride; ++i) dst[i] = src[i];
-        if (stride) dst[stride - 1] &= lastMask;
+        out.insert(out.end(), src, src + stride - 1);
+        out.push_back(src[stride - 1] & lastMask);
+        out.insert(out.end(), padded - stride, 0);
     }
     return out;
 }
