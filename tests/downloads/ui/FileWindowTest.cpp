@@ -10,7 +10,11 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include "context/ProgramEntry.h"
+#include "printers/ui/T_frmMain_Label.h"
 
 #include "downloads/DownloadsBench.h"
 #include "downloads/MonoImage.h"
@@ -19,6 +23,7 @@
 #include "support/ui/WidgetTests.h"
 
 using namespace zarvo;
+using zarvo::test::AppFixture;
 using zarvo::test::child;
 using zarvo::test::DownloadsBench;
 using zarvo::test::spinUntil;
@@ -53,8 +58,8 @@ TEST(FileWindow, TextsDownloadListsAndSpaceInBothWindows) {
     };
     for (const Row& r : rows) {
         for (bool kestrel : {false, true}) {
-            DownloadsBench b(kestrel ? "Zarvo ZL-425K" : "Zarvo ZL-420T",
-                             kestrel ? "profile=flavour2" : "", kestrel ? 2 : 1, {"p", r.language});
+            DownloadsBench b(kestrel ? "Zarvo ZL-425K" : "Zarvo ZL-420T", kestrel ? "profile=flavour2" : "",
+                             kestrel ? 2 : 1, {"p", r.language});
             std::unique_ptr<TfrmDLFile> window =
                 kestrel ? std::make_unique<TfrmDLFile_Kestrel>(b.ctx) : std::make_unique<TfrmDLFile>(b.ctx);
             TfrmDLFile& w = *window;
@@ -101,7 +106,8 @@ TEST(FileWindow, CancelDuringATransferAndClosingMidTransfer) {
         ASSERT_TRUE(spinUntil([&] { return !w.busy(); }));
         child<QComboBox>(w, "cmbFileType")->setCurrentIndex(static_cast<int>(FileType::Template));
         child<QComboBox>(w, "cmbPPL")->setCurrentIndex(0);
-        child<QLineEdit>(w, "txtFilePath")->setText(QString::fromStdString(b.path("big.prn", std::string(30 * 1024, 'x'))));
+        child<QLineEdit>(w, "txtFilePath")
+            ->setText(QString::fromStdString(b.path("big.prn", std::string(30 * 1024, 'x'))));
         auto* button = child<QPushButton>(w, "btnDLFile");
         button->click();
         ASSERT_TRUE(spinUntil([&] { return child<QLabel>(w, "Label1")->text().toInt() >= 1; }));
@@ -126,5 +132,48 @@ TEST(FileWindow, CancelDuringATransferAndClosingMidTransfer) {
         EXPECT_LT(w.logic().download()->sent.load(), 30u);
         EXPECT_FALSE(b.f.ui.shown("Download completed"));
         EXPECT_TRUE(b.portClosed());
+    }
+}
+
+// Button2 reads this printer's flavour first (not the one the last function
+// left) and opens the window of its model.
+TEST(FileWindow, MainWindowButton2OpensTheWindowOfTheModel) {
+    struct Row {
+        int number;
+        const char* model;
+        const char* profile;
+        int staleFlavour;
+        const char* window;
+        int flavour;
+    } rows[] = {
+        {1, "Zarvo ZL-420T", "tspl-flavour1", 2, "TfrmDLFile", 1},
+        {2, "Zarvo ZL-425K", "flavour2", 1, "TfrmDLFile_Kestrel", 2},
+    };
+    for (const Row& r : rows) {
+        AppFixture f;
+        f.env.write("files/PrinterList.txt", std::string(r.model) + "|NET|NET,127.0.0.1:9100||\r\n");
+        AppContext& ctx = f.make({"p"});
+        f.printers->attach("NET,127.0.0.1:9100", *sim::PrinterProfile::named(r.profile));
+        StartGlobals(ctx);
+        T_frmMain_Label main(ctx);
+        main.show();
+        ctx.globals.ProtocolFlavour = r.staleFlavour;
+        std::string opened;
+        int flavour = 0;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* window = qobject_cast<TfrmDLFile*>(w); window && window->isVisible() && !window->busy()) {
+                    opened = window->objectName().toStdString();
+                    flavour = window->logic().flavour();
+                    window->reject();
+                }
+        });
+        watch.start();
+        main.functionButton("Button2")->click();
+        ASSERT_TRUE(spinUntil([&] { return !opened.empty(); })) << "row " << r.number;
+        EXPECT_EQ(opened, r.window) << "row " << r.number;
+        EXPECT_EQ(flavour, r.flavour) << "row " << r.number;
     }
 }
