@@ -23,7 +23,20 @@ struct FaultPlan {
     std::optional<std::size_t> silentAfterCommands;
     std::optional<int> scanDelayMs;  // the Wi-Fi scan answers this much later (printer's Clock)
     bool scanNever = false;          // the Wi-Fi scan never answers
+
+    // ---- file store (sim/FileStoreHandlers.h) ----
+    bool ackWrongNumber = false;            // ackno=1: block acks echo the next packet number
+    int ackStatus = 0;                      // ackstatus=N: acks carry this status (block bytes 8-9, chunk byte 7)
+    bool ackWrongSum = false;               // acksum=1: block acks carry a wrong sum
+    int ackDelayMs = 0;                     // ackdelay=MS: acks become readable this much later
+    std::string announceReply = "ok";       // announce=ok|o|none: answer to do "download" / setval "file_info"
+    std::optional<std::string> packLength;  // packlen=none|N: pack_length unanswered or this number
+    std::string capacityAnswers = "ok";     // capacity=ok|none|junk: capacity answers missing or not numbers
+    bool memoryFull = false;                // full=1: no free memory; packets and files are refused
 };
+
+// Applies one file-store fault entry; false when the key is not one of them.
+bool ApplyFileStoreFault(FaultPlan& faults, const std::string& key, const std::string& value, std::string* error);
 
 // A printer as zarvo-sim and tests describe it in one text: the profile
 // entries of PrinterProfile::parse and the fault entries

@@ -230,7 +230,7 @@ bool applyFault(FaultPlan& f, const std::string& key, const std::string& value, 
     } else if (key == "scanlate") {
         if (auto n = count(600000)) f.scanDelayMs = static_cast<int>(*n);
     } else if (key == "scannever") f.scanNever = flag();
-    else return false;
+    else if (!ApplyFileStoreFault(f, key, value, error)) return false;
     return true;
 }
 
@@ -299,7 +299,8 @@ std::optional<PrinterSetup> PrinterSetup::parse(std::string_view text, std::stri
         auto eq = part.find('=');
         std::string key = trim(part.substr(0, eq));
         const bool bare = eq == std::string::npos;
-        const bool flag = key == "silent" || key == "badmarker" || key == "badsum" || key == "scannever";
+        const bool flag = key == "silent" || key == "badmarker" || key == "badsum" || key == "scannever" ||
+                          key == "ackno" || key == "acksum" || key == "full";
         std::string value = bare ? "1" : trim(part.substr(eq + 1));  // a bare flag name switches it on
         if ((!bare || flag) && applyFault(setup.faults, key, value, &why)) {
             if (!why.empty()) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sim/DiagnosticsReplies.h"
+#include "sim/FileStoreHandlers.h"
 #include "sim/ProtocolHandlers.h"
 
 namespace zarvo::sim {
@@ -58,6 +59,10 @@ SimulatedPrinter::SimulatedPrinter(PrinterProfile profile, Clock* clock)
       keyFrames_(kJournalEntries, kJournalBytes, weighKeyFrame),
       lines_(kJournalEntries, kJournalBytes, weighText) {
     for (auto& h : BuiltInHandlers()) handlers_.push_back(std::move(h));
+    // Stored files: before the built-in handlers, which would take a chunk
+    // packet's head for a plain action.
+    handlers_.insert(handlers_.begin(), std::make_shared<FileStoreHandler>());
+    handlersBefore_ = 1;
 }
 
 void SimulatedPrinter::addHandler(std::shared_ptr<CommandHandler> handler, HandlerOrder order) {

@@ -11,6 +11,7 @@
 
 #include "core/Clock.h"
 #include "sim/FaultPlan.h"
+#include "sim/FileStore.h"
 #include "sim/PrinterProfile.h"
 #include "sim/Recent.h"
 #include "sim/TrafficRecorder.h"
@@ -157,6 +158,8 @@ public:
     FaultPlan& faults() { return faults_; }
     std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(mutex_); }
     TrafficRecorder& traffic() { return traffic_; }
+    // The files the printer stores (access under lock()).
+    FileStore& files() { return files_; }
     // Handlers are tried in order: those added BeforeBuiltIns, the built-in
     // ones, those added AfterBuiltIns; within each place, first added first.
     void addHandler(std::shared_ptr<CommandHandler> handler, HandlerOrder order = HandlerOrder::AfterBuiltIns);
@@ -284,6 +287,7 @@ private:
     PrinterProfile profile_;
     const PrinterProfile factory_;
     FaultPlan faults_;
+    FileStore files_;
     Clock* clock_;
     TrafficRecorder traffic_;
     std::vector<std::shared_ptr<CommandHandler>> handlers_;  // in the order they are asked

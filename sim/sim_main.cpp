@@ -41,6 +41,7 @@
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ int usage(const std::string& why) {
     if (!why.empty()) std::fprintf(stderr, "zarvo-sim: %s\n", why.c_str());
     std::fprintf(out,
                  "usage: zarvo-sim [--printer ADDRESS[:PORT][,KEY=VALUE...]]... [--serial KEY=VALUE,...]...\n"
-                 "                 [--address 127.0.0.1] [--port 9100] [--profile SETUP] [--log]\n"
+                 "                 [--address 127.0.0.1] [--port 9100] [--profile SETUP] [--log] [--files DIR]\n"
                  "  SETUP: the KEY=VALUE parts, separated by ',' or ';'\n"
                  "  KEY=VALUE: profile=tspl-flavour1|flavour2|two-language|block-only|cpcl|esc|dpl, model=, sn=,\n"
                  "             flavour=1|2, language=0..5, vid=HEX, pid=HEX, ram=, flash=, set.NAME=VALUE,\n"
@@ -104,6 +105,21 @@ int usage(const std::string& why) {
                  "             eth_gateway (on, 127.0.0.2, 255.0.0.0, 127.0.0.1); set.eth_dhcp=off,\n"
                  "             set.eth_ip=127.0.0.9 and the like start it with others; setval stores them\n"
                  "             (an address sent with a \".\" after each part is kept without the last one)\n"
+                 // file store
+                 "  stored files (every printer): key/value bitmaps, labels, autoform with block\n"
+                 "             (do \"download\") and chunk (setval \"file_info\") transfers, RAM and flash\n"
+                 "             areas of ram= and flash= bytes and their capacity answers; TSPL (ppl tsc)\n"
+                 "             DOWNLOAD E, ~!F (names each followed by CR, then LF), KILL E, RUN and the\n"
+                 "             SIZE/CLS/PUTBMP/PRINT label; DPL (ppl dpl) IEB upload, WG list, xEG, labels;\n"
+                 "             ZPL (set.ppl=zpl) ~DGE, ^HWE:*.GRF list, ^IDE, ^XGE; pictures and printed\n"
+                 "             labels are rendered; faults: ackno=1 (block acks echo another packet\n"
+                 "             number), ackstatus=N (acks carry status N), acksum=1 (wrong block ack sum),\n"
+                 "             ackdelay=MS (late acks), announce=ok|o|none (answer to do \"download\" and\n"
+                 "             setval \"file_info\"), packlen=none|N (pack_length unanswered or N),\n"
+                 "             capacity=ok|none|junk (capacity answers missing or not numbers), full=1\n"
+                 "             (no free memory: packets and announcements refused), drop=N (above)\n"
+                 "  --files DIR: every received file (.bin), its picture (.png) and every printed\n"
+                 "             label (printed-N.png) go to DIR/<address>_<port>/\n"
                  "  --log: after \"ready\", the traffic on standard output (lines nobody reads in time are dropped)\n");
     return why.empty() ? 0 : 2;
 }
@@ -127,6 +143,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> printers, serials;
     std::string address = "127.0.0.1", port = std::to_string(zarvo::kDefaultPrinterTcpPort), defaultSetup;
     bool logTraffic = false;
+    std::string filesDir;  // --files: received files and pictures are written below it
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -137,6 +154,7 @@ int main(int argc, char** argv) {
         else if (a == "--port" && (v = value())) port = v;
         else if (a == "--profile" && (v = value())) defaultSetup = v;
         else if (a == "--log") logTraffic = true;
+        else if (a == "--files" && (v = value())) filesDir = v;
         else if (a == "--help" || a == "-h") return usage("");
         else return usage("unknown or incomplete argument '" + a + "'");
     }
@@ -166,6 +184,12 @@ int main(int argc, char** argv) {
         if (bound < 0) {
             std::fprintf(stderr, "zarvo-sim: %s\n", error.c_str());
             return 1;
+        }
+        if (!filesDir.empty()) {
+            // One folder per printer, named by its address and port.
+            const std::string folder = filesDir + "/" + host + "_" + std::to_string(bound);
+            std::filesystem::create_directories(folder);
+            printer->files().outputDir = folder;
         }
         lines.push_back("tcp " + host + ":" + std::to_string(bound) + " " + printer->profile().model);
     }

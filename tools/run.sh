@@ -13,6 +13,8 @@ bin="$(pwd)/${ZARVO_BUILD_DIR:-build}/bin"
 demo="${ZARVO_DEMO_DIR:-$(pwd)/${ZARVO_BUILD_DIR:-build}/demo}"
 mkdir -p "$demo/files"
 cp -r "$bin/icons" "$demo/"
+# A sample logo and label template for the file window.
+cp -r "$bin/samples" "$demo/"
 for f in "$bin"/files/*; do
   name="$(basename "$f")"
   # The user's own files stay as they are.
@@ -61,9 +63,19 @@ printers=(
   127.0.0.27:9100,profile=linnet
   127.0.0.34:9100,profile=egret-wifi
   127.0.0.35:9100,profile=egret-ethernet
+  # file management: TSPL image and template, DPL image, ZPL image, the block
+  # transfer, the chunk transfer, the reduced window (received files and
+  # rendered pictures go to the demo folder's received/)
+  "127.0.0.40:9100,profile=tspl-flavour1"
+  "127.0.0.41:9100,profile=dpl"
+  "127.0.0.42:9100,model=Zarvo ZL-430Z,set.ppl=zpl"
+  "127.0.0.43:9100,model=Zarvo ZL-460E,set.ppl=epl"
+  "127.0.0.44:9100,profile=flavour2,model=Zarvo ZL-428K"
+  "127.0.0.45:9100,profile=flavour2"
 )
 args=()
 for p in "${printers[@]}"; do args+=(--printer "$p"); done
+args+=(--files "$demo/received")
 "$bin/zarvo-sim" "${args[@]}" &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT INT TERM

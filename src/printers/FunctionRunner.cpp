@@ -141,6 +141,21 @@ bool FunctionRunner::PrinterStatusButton() {
     return true;
 }
 
+std::optional<bool> FunctionRunner::FileManagementButton() {
+    if (!OpenPort()) {
+        ClosePort();
+        return std::nullopt;
+    }
+    // The flavour and language of this printer, not those of the last function.
+    ChannelTransport openChannel(ctx_.printerChannel, ChannelTransport::Route::OpenTsplChannel);
+    KeyValueProtocol kv(protocol(), openChannel);
+    ReadProtocolFlavour(kv);
+    ctx_.globals.ChannelLanguage = kLangTspl;
+    detectLanguage(kv);
+    ClosePort();
+    return InNameList(ctx_.globals.PrtBasName, catalogue("DLFile_Kestrel"));
+}
+
 void FunctionRunner::RunCommandButton(const std::string& button) {
     const FunctionButton* command = FindFunctionButton(button);
     if (!command || command->kind != FunctionKind::Command) return;

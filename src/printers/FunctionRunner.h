@@ -44,6 +44,11 @@ public:
     // failure was shown; the window does not open). btnPrinterInformation
     // needs nothing before its window: the window reads what it shows.
     bool PrinterStatusButton();
+    // Button2, before the file window (no printer check): opens the port,
+    // reads the protocol flavour and the command language, closes the port.
+    // nullopt when the port did not open (the failure was shown); otherwise
+    // whether the reduced twin opens (a base model of "DLFile_Kestrel").
+    std::optional<bool> FileManagementButton();
     // The shared handler of the command buttons (the function buttons of
     // kind Command); any other name does nothing.
     void RunCommandButton(const std::string& button);

@@ -104,6 +104,15 @@ std::string KeyValueProtocol::DoCommandArgs(std::string_view name, std::string_v
     return kv::TextCommand(kv::kVerbDo, *qn + ' ' + *f + ' ' + *qs);
 }
 
+std::string KeyValueProtocol::DoCommandQuotedArgs(std::string_view name, std::string_view first,
+                                                  std::string_view second) const {
+    auto qn = quoted(name);
+    auto qf = quoted(first);
+    auto qs = quoted(second);
+    if (!qn || !qf || !qs) return {};
+    return kv::TextCommand(kv::kVerbDo, *qn + ' ' + *qf + ' ' + *qs);
+}
+
 namespace {
 std::string keyFrame(std::string_view verb, std::uint8_t mode, std::uint16_t key, std::uint8_t size) {
     std::string s = kv::TextCommand(verb, {});
@@ -256,6 +265,10 @@ int KeyValueProtocol::DoCmdArg(std::string_view name, std::string_view argument)
 
 int KeyValueProtocol::DoCmdArgs(std::string_view name, std::string_view first, std::string_view second) {
     return write(DoCommandArgs(name, first, second)) != 0 ? -1 : 0;
+}
+
+int KeyValueProtocol::DoCmdQuotedArgs(std::string_view name, std::string_view first, std::string_view second) {
+    return write(DoCommandQuotedArgs(name, first, second)) != 0 ? -1 : 0;
 }
 
 std::int64_t KeyValueProtocol::DoCmdRead(std::string_view name) {

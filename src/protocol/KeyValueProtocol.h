@@ -68,6 +68,9 @@ public:
     std::string DoCommand(std::string_view name) const;
     std::string DoCommandArg(std::string_view name, std::string_view argument) const;
     std::string DoCommandArgs(std::string_view name, std::string_view first, std::string_view second) const;
+    // do "name" "first" "second": both arguments in quotes (stored files:
+    // do "print" "bitmaps" "R_LOGO").
+    std::string DoCommandQuotedArgs(std::string_view name, std::string_view first, std::string_view second) const;
     std::string GetKeyFrame(std::uint16_t key, std::uint8_t size, AccessByte access = {}) const;
     std::string SetKeyFrame(std::uint16_t key, std::span<const std::uint8_t> value, AccessByte access = {}) const;
 
@@ -98,6 +101,7 @@ public:
     int DoCmd(std::string_view name);
     int DoCmdArg(std::string_view name, std::string_view argument);
     int DoCmdArgs(std::string_view name, std::string_view first, std::string_view second);
+    int DoCmdQuotedArgs(std::string_view name, std::string_view first, std::string_view second);
     // do; sleep 100 ms; one read of up to 128 bytes. The first four reply bytes
     // as a little-endian unsigned number (missing bytes count as 0); -1 when the
     // write failed or nothing came.

@@ -19,6 +19,7 @@
 #include "diagnostics/ui/T_frmCommandTest.h"
 #include "diagnostics/ui/T_frmPrinterInformation.h"
 #include "diagnostics/ui/T_frmPrinterStatus.h"
+#include "downloads/ui/TfrmDLFile.h"
 #include "parameters/ui/ParameterForms.h"
 #include "parameters/ui/TfrmAdvancedSettings.h"
 #include "printers/FunctionButtons.h"
@@ -141,6 +142,7 @@ void T_frmMain_Label::buildControls() {
     connect(functionButton("btnPrinterInformation"), &QPushButton::clicked, this,
             &T_frmMain_Label::btnPrinterInformationClick);
     connect(functionButton("Button4"), &QPushButton::clicked, this, &T_frmMain_Label::Button4Click);
+    connect(functionButton("Button2"), &QPushButton::clicked, this, &T_frmMain_Label::Button2Click);
     connect(functionButton("btnAdvancedSettings"), &QPushButton::clicked, this,
             &T_frmMain_Label::btnAdvancedSettingsClick);
     connect(functionButton("btnParameterSetting"), &QPushButton::clicked, this,
@@ -349,6 +351,23 @@ void T_frmMain_Label::Button4Click() {
             if (!*opens) return;
             T_frmPrinterStatus window(ctx_, this);
             window.exec();
+        });
+}
+
+// The port, flavour and language as a job; then the file window of the model.
+void T_frmMain_Label::Button2Click() {
+    auto kestrel = std::make_shared<std::optional<bool>>();
+    jobs_->run(
+        "Button2", [this, kestrel] { *kestrel = logic_.functions().FileManagementButton(); },
+        [this, kestrel] {
+            if (!kestrel->has_value()) return;
+            if (**kestrel) {
+                TfrmDLFile_Kestrel window(ctx_, this);
+                window.exec();
+            } else {
+                TfrmDLFile window(ctx_, this);
+                window.exec();
+            }
         });
 }
 

@@ -70,6 +70,7 @@ private slots:
     // The printer information and printer status windows.
     void btnPrinterInformationClick();
     void Button4Click();
+    void Button2Click();
     void btnCommandTestClick();
     // The advanced settings window after the printer check.
     void btnAdvancedSettingsClick();
