@@ -11,9 +11,10 @@ namespace zarvo {
 
 namespace {
 
-// A converted picture larger than this is refused (32 MiB of dots).
-constexpr std::uint64_t kMaxConvertedDots = std::uint64_t{1} << 28;
-constexpr int kMaxConvertedSide = 65535;
+// A converted picture is held to the same limits as a source picture, so
+// that its bitmap file reads back.
+constexpr std::uint64_t kMaxConvertedDots = kMaxSourceDots;
+constexpr int kMaxConvertedSide = kMaxSourceSide;
 
 // The scale text in halves: "1.0" -> 2, "1.5" -> 3, ... "3.0" -> 6.
 std::optional<int> scaleHalves(std::string_view text) {

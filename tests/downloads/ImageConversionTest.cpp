@@ -297,6 +297,19 @@ TEST(ImageConversion, DamagedFilesAreRefused) {
     }
 }
 
+// A converted picture is held to the limits of a source picture, so its own
+// bitmap file always reads back: 20000 dots at 2.5 is refused.
+TEST(ImageConversion, ConvertedSizeLimit) {
+    const Pixels wide{20000, 1, std::vector<Rgba>(20000, Rgba{255, 255, 255})};
+    const ConversionResult refused = convertBytes(MakeBmp(wide), ImageFormat::Bmp, "2.5");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.messageKey, "_E_IC");
+    EXPECT_NE(refused.detail.find("converted picture would be 50000 x 2"), std::string::npos) << refused.detail;
+    const ConversionResult ok = convertBytes(MakeBmp(wide), ImageFormat::Bmp, "1.5");
+    ASSERT_TRUE(ok.ok) << ok.detail;
+    EXPECT_EQ(DecodeMonoBmpFile(ok.bmpFile), ok.image);
+}
+
 // From a file: the extension chooses the reader without regard to case; other
 // extensions and missing files give their messages; nothing is written beside
 // the source.
