@@ -19,12 +19,13 @@ struct FaultPlan {
     int blockGapReads = 0;                      // reads that bring nothing between those pieces
     int blockGapMs = 0;                         // the second piece comes this much later (printer's Clock)
     std::size_t oversizeReplyBy = 0;            // every answer gets this many extra '#' bytes
+    std::string staleOnConnect;                 // bytes waiting to be read on every new connection
 };
 
 // A printer as zarvo-sim and tests describe it in one text: the profile
 // entries of PrinterProfile::parse and the fault entries
 //   silent=1, delay=MS, drop=N, badmarker=1, badsum=1, split=N,
-//   splitgap=READS, splitdelay=MS, oversize=N
+//   splitgap=READS, splitdelay=MS, oversize=N, stale=TEXT
 // separated by ',' or ';'.
 struct PrinterSetup {
     PrinterProfile profile;

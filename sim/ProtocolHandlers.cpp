@@ -7,6 +7,7 @@
 
 #include "sim/ControlCodeHandlers.h"
 #include "sim/DiagnosticsReplies.h"
+#include "sim/KestrelProfiles.h"
 
 namespace zarvo::sim {
 
@@ -73,6 +74,8 @@ void textCommand(SimulatedPrinter& printer, std::string_view verb, std::string_v
         printer.noteAction(std::move(action));
         if (!profile.answersTextCommands) return;
         if (*name == "factory_default") printer.restoreFactorySettings();
+        if (profile.saveFirst && (*name == "save_param" || *name == "save_param_zone")) printer.saveSettings();
+        if (profile.saveFirst && *name == "reset_printer") printer.restartPrinter();
         if (auto it = profile.actionReplies.find(*name); it != profile.actionReplies.end()) printer.reply(it->second);
         else if (auto answer = DiagnosticsActionReply(profile, *name)) printer.reply(*answer);
         return;
@@ -256,7 +259,8 @@ Match RawCommandHandler::handle(SimulatedPrinter& printer, std::string_view p) {
 
 std::vector<std::shared_ptr<CommandHandler>> BuiltInHandlers() {
     return {// control codes: the DPL set switch has no line end, so it is taken first
-            std::make_shared<ControlCodeHandler>(), std::make_shared<KeyValueHandler>(),
+            std::make_shared<ControlCodeHandler>(), std::make_shared<DplTearOffHandler>(),
+            std::make_shared<KeyValueHandler>(),
             std::make_shared<ParameterBlockHandler>(), std::make_shared<RawCommandHandler>()};
 }
 

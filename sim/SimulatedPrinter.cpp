@@ -57,6 +57,8 @@ SimulatedPrinter::SimulatedPrinter(PrinterProfile profile, Clock* clock)
       actions_(kJournalEntries, kJournalBytes, weighAction),
       keyFrames_(kJournalEntries, kJournalBytes, weighKeyFrame),
       lines_(kJournalEntries, kJournalBytes, weighText) {
+    savedSettings_ = profile_.settings;
+    savedKeys_ = profile_.keys;
     for (auto& h : BuiltInHandlers()) handlers_.push_back(std::move(h));
 }
 
@@ -83,8 +85,10 @@ void SimulatedPrinter::connect() {
     receivedThisConnection_ = 0;
     bytesWithoutLineEnd_ = 0;
     dropped_ = false;
+    dropAfterInput_ = false;
     actionOpen_ = false;
     ++connections_;
+    if (!faults_.staleOnConnect.empty()) push(faults_.staleOnConnect, nowMs());
 }
 
 std::size_t SimulatedPrinter::bytesWithoutLineEnd() const {
@@ -159,7 +163,8 @@ bool SimulatedPrinter::receive(const std::uint8_t* data, std::size_t size) {
     // Consumed bytes are skipped while parsing and erased once per write.
     input_.erase(0, inputStart_);
     inputStart_ = 0;
-    if (faults_.dropAfterBytes && receivedThisConnection_ >= *faults_.dropAfterBytes) {
+    if (dropAfterInput_ || (faults_.dropAfterBytes && receivedThisConnection_ >= *faults_.dropAfterBytes)) {
+        dropAfterInput_ = false;
         dropped_ = true;
         clearOutput();
         clearInput();
@@ -334,9 +339,22 @@ void SimulatedPrinter::queueReply(std::string bytes) {
 
 void SimulatedPrinter::restoreFactorySettings() {
     std::lock_guard lock(mutex_);
-    profile_.settings = factory_.settings;
-    profile_.keys = factory_.keys;
+    profile_.settings = savedSettings_ = factory_.settings;
+    profile_.keys = savedKeys_ = factory_.keys;
     profile_.parameterBlock = factory_.parameterBlock;
+}
+
+void SimulatedPrinter::saveSettings() {
+    std::lock_guard lock(mutex_);
+    savedSettings_ = profile_.settings;
+    savedKeys_ = profile_.keys;
+}
+
+void SimulatedPrinter::restartPrinter() {
+    std::lock_guard lock(mutex_);
+    profile_.settings = savedSettings_;
+    profile_.keys = savedKeys_;
+    dropAfterInput_ = true;
 }
 
 bool SimulatedPrinter::storeSetting(const std::string& name, std::string value) {
