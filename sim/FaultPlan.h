@@ -20,12 +20,14 @@ struct FaultPlan {
     int blockGapMs = 0;                         // the second piece comes this much later (printer's Clock)
     std::size_t oversizeReplyBy = 0;            // every answer gets this many extra '#' bytes
     std::string staleOnConnect;                 // bytes waiting to be read on every new connection
+    std::size_t dropAtSettingWrite = 0;         // > 0: the connection drops at its Nth setval/setkey (not stored)
 };
 
 // A printer as zarvo-sim and tests describe it in one text: the profile
 // entries of PrinterProfile::parse and the fault entries
 //   silent=1, delay=MS, drop=N, badmarker=1, badsum=1, split=N,
-//   splitgap=READS, splitdelay=MS, oversize=N, stale=TEXT
+//   splitgap=READS, splitdelay=MS, oversize=N, stale=TEXT,
+//   dropset=N
 // separated by ',' or ';'.
 struct PrinterSetup {
     PrinterProfile profile;

@@ -223,6 +223,8 @@ bool applyFault(FaultPlan& f, const std::string& key, const std::string& value, 
         if (auto n = count(1000)) f.blockGapReads = static_cast<int>(*n);
     } else if (key == "splitdelay") {
         if (auto n = count(600000)) f.blockGapMs = static_cast<int>(*n);
+    } else if (key == "dropset") {
+        if (auto n = count(1000000)) f.dropAtSettingWrite = static_cast<std::size_t>(*n);
     } else if (key == "stale") {
         f.staleOnConnect = value;
     } else if (key == "oversize") {

@@ -98,7 +98,7 @@ void textCommand(SimulatedPrinter& printer, std::string_view verb, std::string_v
     printer.noteCommand("setval " + *name + (value ? "=" + *value : std::string()));
     // A new name past the printer's cap is not stored: a later getval of it
     // goes unanswered, as for any name the printer does not know.
-    if (!profile.answersTextCommands || !value) return;
+    if (!profile.answersTextCommands || !value || !printer.takeSettingWrite()) return;
     // Addresses travel with a dot after each part ("127.0.0.5."); the
     // printer keeps the address itself and answers it without that dot.
     if ((*name == "eth_ip" || *name == "eth_mask" || *name == "eth_gateway") && value->ends_with('.'))
@@ -119,6 +119,7 @@ void keyFrame(SimulatedPrinter& printer, bool set, std::string_view frame) {
     if (!profile.answersKeyFrames) return;
 
     if (set) {
+        if (!printer.takeSettingWrite()) return;
         KeySetting* setting = printer.storeKey(f.key);
         if (!setting) return;  // a new key past the cap: it stays unknown
         setting->value = f.value;

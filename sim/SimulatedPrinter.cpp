@@ -86,6 +86,7 @@ void SimulatedPrinter::connect() {
     bytesWithoutLineEnd_ = 0;
     dropped_ = false;
     dropAfterInput_ = false;
+    settingWritesThisConnection_ = 0;
     actionOpen_ = false;
     ++connections_;
     if (!faults_.staleOnConnect.empty()) push(faults_.staleOnConnect, nowMs());
@@ -348,6 +349,14 @@ void SimulatedPrinter::saveSettings() {
     std::lock_guard lock(mutex_);
     savedSettings_ = profile_.settings;
     savedKeys_ = profile_.keys;
+}
+
+bool SimulatedPrinter::takeSettingWrite() {
+    std::lock_guard lock(mutex_);
+    ++settingWritesThisConnection_;
+    if (faults_.dropAtSettingWrite == 0 || settingWritesThisConnection_ < faults_.dropAtSettingWrite) return true;
+    dropAfterInput_ = true;
+    return false;
 }
 
 void SimulatedPrinter::restartPrinter() {

@@ -219,6 +219,9 @@ public:
     // kept last and drops the connection once the bytes at hand are parsed.
     void saveSettings();
     void restartPrinter();
+    // A setval or setkey arrived: false when the fault plan drops the
+    // connection at this one (it is then not stored).
+    bool takeSettingWrite();
     // setval: stores a named setting; false (and counted) when the name is
     // new and kMaxSettingNames are stored already.
     bool storeSetting(const std::string& name, std::string value);
@@ -305,6 +308,7 @@ private:
     std::size_t connections_ = 0;
     bool dropped_ = false;
     bool dropAfterInput_ = false;  // restartPrinter: drop once the current write is parsed
+    std::size_t settingWritesThisConnection_ = 0;
     std::map<std::string, std::string> savedSettings_;
     std::map<std::uint16_t, KeySetting> savedKeys_;
 

@@ -446,7 +446,7 @@ KestrelSettings::Outcome KestrelSettings::Read(KeyValueProtocol& kv, const Statu
         readRow(kv, row, out);
     }
     kv.transport().CloseAndRelease();
-    out.messages.push_back({FormMessage::Kind::Info, t(kReadDoneKey)});
+    out.status = t(kReadDoneKey);
     return out;
 }
 

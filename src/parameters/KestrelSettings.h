@@ -130,6 +130,7 @@ public:
         bool ok = true;
         bool close = false;  // the form closes after its boxes
         std::vector<FormMessage> messages;
+        std::string status;  // the status line afterwards
     };
     // Every parameter in table order, `status` told before each one. The
     // connection is opened and closed around it.

@@ -145,7 +145,8 @@ TEST(KestrelSettings, ReadsTheTableInOrderInBothFlavours) {
         Bench b("kestrel", models::kZL420T);
         const auto out = b.read();
         EXPECT_TRUE(out.ok);
-        EXPECT_EQ(messages(out), Strings{"i:read done"});
+        EXPECT_TRUE(out.messages.empty());
+        EXPECT_EQ(out.status, "read done");
         EXPECT_EQ(b.getvals(),
                   (Strings{"dpi", "print_width", "print_height", "demo_star_y", "demo_star_x", "demo_star_x",
                            "demo_star_y", "ppl", "code_page", "version", "bt_mac", "bt_name", "bt_pwd",
