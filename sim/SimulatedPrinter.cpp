@@ -355,6 +355,7 @@ bool SimulatedPrinter::takeSettingWrite() {
     std::lock_guard lock(mutex_);
     ++settingWritesThisConnection_;
     if (faults_.dropAtSettingWrite == 0 || settingWritesThisConnection_ < faults_.dropAtSettingWrite) return true;
+    // This write and every later one on the connection are lost.
     dropAfterInput_ = true;
     return false;
 }

@@ -1115,8 +1115,18 @@ KestrelSettings::Outcome KestrelSettings::Set(KeyValueProtocol& kv) {
             if (!writeRow(kv, row)) return failed();
     }
     kv.clock().sleepMs(1000);
+    // Nothing answers the writes, and over a network a write to a printer
+    // that has just gone still seems to succeed: before the reset, one read
+    // tells whether the printer is still there (its bytes, if any, are not
+    // looked at). A printer gone by now may have missed the save.
+    std::array<std::uint8_t, 64> probe{};
+    std::size_t got = 0;
+    if (const int r = port.LangRead(probe.data(), probe.size(), got); r != 0) {
+        port.SetLastResult(r);
+        return failed();
+    }
     // The printer restarts and drops the connection: that is expected.
-    kv.DoCmd("reset_printer");
+    if (kv.DoCmd("reset_printer") != 0) return failed();
     port.CloseAndRelease();
     return out;
 }
