@@ -93,32 +93,32 @@ std::optional<PrinterProfile> KestrelProfile(std::string_view name) {
     p.settings = {{"printer_version", "2.1.0"}, {"version", "2.1.0"}, {"front_ad", "2210"}};
     p.versionAnswer = std::string("\x02\x01\x00\x03", 4);
     p.keys = {
-        {0xFD, byteKey(203)},                                 // resolution
-        {0x138, byteKey(4)},                                  // protocol: TSPL
-        {0x142, byteKey(16)},                                 // code page 16
+        {0xFD, byteKey(203)},                                       // resolution
+        {0x138, byteKey(4)},                                        // protocol: TSPL
+        {0x142, byteKey(16)},                                       // code page 16
         {0x6B, bytes(std::string("\x00\x11\x22\x33\x44\x55", 6))},  // Bluetooth MAC
-        {0x68, text("Printer", 12)},                          // Bluetooth name
-        {0x69, text("1234", 6)},                              // Bluetooth password
-        {0x6A, byteKey(1)},                                   // simple pairing
-        {0xD1, byteKey(1)},                                   // power-up action
-        {0x139, byteKey(0)},                                  // thermal
-        {0xEC, byteKey(1)},                                   // reprint after error
-        {0xCE, byteKey(2)},                                   // paper: label (gap)
-        {0xCB, byteKey(8)},                                   // density
-        {0x64, byteKey(0)},                                   // DHCP off
-        {0x65, bytes(std::string("\x7F\x00\x00\x33", 4))},    // 127.0.0.51
-        {0x66, bytes(std::string("\xFF\x00\x00\x00", 4))},    // 255.0.0.0
-        {0x67, bytes(std::string("\x7F\x00\x00\x01", 4))},    // 127.0.0.1
+        {0x68, text("Printer", 12)},                                // Bluetooth name
+        {0x69, text("1234", 6)},                                    // Bluetooth password
+        {0x6A, byteKey(1)},                                         // simple pairing
+        {0xD1, byteKey(1)},                                         // power-up action
+        {0x139, byteKey(0)},                                        // thermal
+        {0xEC, byteKey(1)},                                         // reprint after error
+        {0xCE, byteKey(2)},                                         // paper: label (gap)
+        {0xCB, byteKey(8)},                                         // density
+        {0x64, byteKey(0)},                                         // DHCP off
+        {0x65, bytes(std::string("\x7F\x00\x00\x33", 4))},          // 127.0.0.51
+        {0x66, bytes(std::string("\xFF\x00\x00\x00", 4))},          // 255.0.0.0
+        {0x67, bytes(std::string("\x7F\x00\x00\x01", 4))},          // 127.0.0.1
         {0x71, bytes(std::string("\x00\x66\x77\x88\x99\xAA", 6))},  // Ethernet MAC
-        {0xCA, byteKey(4)},                                   // speed
-        {0x6C, le(115200, 4)},                                // baud
-        {0x6F, byteKey(8)},                                   // data bits
-        {0x6E, byteKey(1)},                                   // stop bits
-        {0x6D, byteKey(0)},                                   // parity: none
-        {0x100, byteKey(2)},                                  // print mode: tear
-        {0xD0, le(static_cast<std::uint16_t>(-12), 2)},       // tear-off −12
-        {0x1B2, byteKey(1)},                                  // sensor: transmissive
-        {0xF1, byteKey(1)},                                   // lid action: feed
+        {0xCA, byteKey(4)},                                         // speed
+        {0x6C, le(115200, 4)},                                      // baud
+        {0x6F, byteKey(8)},                                         // data bits
+        {0x6E, byteKey(1)},                                         // stop bits
+        {0x6D, byteKey(0)},                                         // parity: none
+        {0x100, byteKey(2)},                                        // print mode: tear
+        {0xD0, le(static_cast<std::uint16_t>(-12), 2)},             // tear-off −12
+        {0x1B2, byteKey(1)},                                        // sensor: transmissive
+        {0xF1, byteKey(1)},                                         // lid action: feed
     };
     return p;
 }

@@ -261,8 +261,8 @@ Match RawCommandHandler::handle(SimulatedPrinter& printer, std::string_view p) {
 std::vector<std::shared_ptr<CommandHandler>> BuiltInHandlers() {
     return {// control codes: the DPL set switch has no line end, so it is taken first
             std::make_shared<ControlCodeHandler>(), std::make_shared<DplTearOffHandler>(),
-            std::make_shared<KeyValueHandler>(),
-            std::make_shared<ParameterBlockHandler>(), std::make_shared<RawCommandHandler>()};
+            std::make_shared<KeyValueHandler>(), std::make_shared<ParameterBlockHandler>(),
+            std::make_shared<RawCommandHandler>()};
 }
 
 }  // namespace zarvo::sim

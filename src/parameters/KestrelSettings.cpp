@@ -118,10 +118,10 @@ const char* captionKeyOf(Row row) {
 // The reduced form reads version and language first, then its names.
 const std::vector<Row>& ploverReadOrder() {
     static const std::vector<Row> order = {
-        Row::LidName, Row::DensityRange, Row::BtName, Row::BtPwd,    Row::BtMac,        Row::AutoPosition,
-        Row::PrintType, Row::Reprint,    Row::PaperType, Row::Density, Row::Codepage,   Row::Dhcp,
-        Row::Ip,        Row::Mask,       Row::Gateway,  Row::HeatAdj, Row::Speed,       Row::Baud,
-        Row::DataBits,  Row::Parity,     Row::StopBits, Row::Sensor,  Row::Lid,         Row::PrintMode,
+        Row::LidName,   Row::DensityRange, Row::BtName,    Row::BtPwd,   Row::BtMac,    Row::AutoPosition,
+        Row::PrintType, Row::Reprint,      Row::PaperType, Row::Density, Row::Codepage, Row::Dhcp,
+        Row::Ip,        Row::Mask,         Row::Gateway,   Row::HeatAdj, Row::Speed,    Row::Baud,
+        Row::DataBits,  Row::Parity,       Row::StopBits,  Row::Sensor,  Row::Lid,      Row::PrintMode,
         Row::TearOff,   Row::ReleasePaper};
     return order;
 }
@@ -133,10 +133,10 @@ std::vector<Row> kestrelReadOrder() {
 }
 
 const std::vector<Row>& ploverWriteOrder() {
-    static const std::vector<Row> order = {Row::BtName,  Row::AutoPosition, Row::PrintType, Row::Reprint,
-                                           Row::Codepage, Row::PaperType,   Row::Density,   Row::Dhcp,
-                                           Row::HeatAdj,  Row::Speed,       Row::Baud,      Row::Sensor,
-                                           Row::Lid,      Row::PrintMode,   Row::TearOff,   Row::ReleasePaper};
+    static const std::vector<Row> order = {Row::BtName,   Row::AutoPosition, Row::PrintType, Row::Reprint,
+                                           Row::Codepage, Row::PaperType,    Row::Density,   Row::Dhcp,
+                                           Row::HeatAdj,  Row::Speed,        Row::Baud,      Row::Sensor,
+                                           Row::Lid,      Row::PrintMode,    Row::TearOff,   Row::ReleasePaper};
     return order;
 }
 
@@ -225,8 +225,8 @@ const std::string& KestrelControls::text(std::string_view name) const {
 }
 
 const std::vector<std::string>& KestrelNumericEdits() {
-    static const std::vector<std::string> edits = {"txtTearOff", "Edit1", "Edit2", "txtZPrintWidth",
-                                                   "txtZPrintHeight", "txtDRowOffset", "txtDColumnOffset"};
+    static const std::vector<std::string> edits = {
+        "txtTearOff", "Edit1", "Edit2", "txtZPrintWidth", "txtZPrintHeight", "txtDRowOffset", "txtDColumnOffset"};
     return edits;
 }
 
@@ -264,8 +264,7 @@ KestrelModel KestrelModel::For(const AppGlobals& g, const KestrelInputs& in, Key
     m.serialTab = !InNameList(bas, lists::kFeatureNoSerialTabList);
     const bool releasePermission = g.Permission(kestrelswitch::kReleasePaper) == 1;
     if (kestrel) {
-        m.releasePaper =
-            m.flavour == 1 && (releasePermission || InNameList(bas, lists::kKestrelAntiAdhesiveOneList));
+        m.releasePaper = m.flavour == 1 && (releasePermission || InNameList(bas, lists::kKestrelAntiAdhesiveOneList));
         m.userParaBPage =
             in.debugMode || (g.Permission(kestrelswitch::kUserParaBPage) == 1 && m.releasePaper && m.flavour == 1);
         m.passwordRequired = m.bluetooth;
@@ -333,8 +332,8 @@ void KestrelSettings::buildLists() {
     // The reduced form knows only "off" and "on" for the lid.
     c.choice("g5") = {model_.kestrel() ? lid : std::vector<std::string>(lid.begin(), lid.begin() + 2), 0};
     c.choice("gpbAutoPosition") = {lid, 0};
-    c.choice("gpbPrintType") = {{t("FormParaSet_Kestrel_gpbPrintType_Item1"), t("FormParaSet_Kestrel_gpbPrintType_Item2")},
-                                0};
+    c.choice("gpbPrintType") = {
+        {t("FormParaSet_Kestrel_gpbPrintType_Item1"), t("FormParaSet_Kestrel_gpbPrintType_Item2")}, 0};
     c.choice("gpbReprintWhenError") = {
         {t("FormParaSet_Kestrel_gpbReprintWhenError_Item1"), t("FormParaSet_Kestrel_gpbReprintWhenError_Item2")}, 0};
     c.choice("cmbBtSimplePairing") = {{"OFF", "ON"}, 0};
@@ -667,13 +666,12 @@ bool KestrelSettings::readRow(KeyValueProtocol& kv, Row row, Outcome& out) {
     }
     case Row::Dhcp: {
         if (!model_.dhcp) return false;
-        const bool got = f1 ? byValue("cmbDHCP", dhcp_, toLowerAscii(val("eth_dhcp")))
-                            : fromKey("cmbDHCP", 0x64, &dhcp_);
+        const bool got =
+            f1 ? byValue("cmbDHCP", dhcp_, toLowerAscii(val("eth_dhcp"))) : fromKey("cmbDHCP", 0x64, &dhcp_);
         return got;
     }
     case Row::Ip: return model_.ip && (f1 ? textAddress("eth_ip", "txtIP") : keyAddress(0x65, "txtIP"));
-    case Row::Mask:
-        return model_.mask && (f1 ? textAddress("eth_mask", "txtSubnet") : keyAddress(0x66, "txtSubnet"));
+    case Row::Mask: return model_.mask && (f1 ? textAddress("eth_mask", "txtSubnet") : keyAddress(0x66, "txtSubnet"));
     case Row::Gateway:
         return model_.gateway && (f1 ? textAddress("eth_gateway", "txtGateway") : keyAddress(0x67, "txtGateway"));
     case Row::EthMac: return model_.ethernetMac && (f1 ? textMac("eth_mac", "txtMac") : keyMac(0x71, "txtMac"));
@@ -963,7 +961,8 @@ bool KestrelSettings::writeRow(KeyValueProtocol& kv, Row row) {
     }
     case Row::RowOffset: {
         if (!(f1 && model_.offset)) return true;
-        for (auto [edit, name] : {std::pair{"txtDRowOffset", "demo_star_y"}, std::pair{"txtDColumnOffset", "demo_star_x"}}) {
+        for (auto [edit, name] :
+             {std::pair{"txtDRowOffset", "demo_star_y"}, std::pair{"txtDColumnOffset", "demo_star_x"}}) {
             auto mm = editNumber(edit);
             if (!mm) continue;
             if (!set(name, std::to_string(MmToDots(std::clamp(*mm, -15LL, 15LL), resolution_)))) return false;
@@ -1001,9 +1000,9 @@ bool KestrelSettings::writeRow(KeyValueProtocol& kv, Row row) {
         if (model_.baud) {
             const std::string v = c.choice("cmbBaudrate").text();
             if (!v.empty()) {
-                const bool ok = f1 ? set("com_baud", v)
-                                   : kv.SetKeyDWord(0x6C, static_cast<std::uint32_t>(parseInteger(v).value_or(0)),
-                                                    mode) == 0;
+                const bool ok =
+                    f1 ? set("com_baud", v)
+                       : kv.SetKeyDWord(0x6C, static_cast<std::uint32_t>(parseInteger(v).value_or(0)), mode) == 0;
                 if (!ok) return false;
             }
         }
@@ -1042,8 +1041,10 @@ bool KestrelSettings::writeRow(KeyValueProtocol& kv, Row row) {
         auto v = editNumber("txtTearOff");
         if (!v) return true;
         if (f1 && kestrel && dplMode() && model_.printArea) {
-            const std::string command = DplTearOffCommand(static_cast<int>(std::clamp(*v, -240LL, 240LL)), controlCodes_);
-            const int r = kv.transport().LangWrite(reinterpret_cast<const std::uint8_t*>(command.data()), command.size());
+            const std::string command =
+                DplTearOffCommand(static_cast<int>(std::clamp(*v, -240LL, 240LL)), controlCodes_);
+            const int r =
+                kv.transport().LangWrite(reinterpret_cast<const std::uint8_t*>(command.data()), command.size());
             kv.transport().SetLastResult(r);
             if (r != 0) return false;
             kv.clock().sleepMs(100);
@@ -1052,7 +1053,9 @@ bool KestrelSettings::writeRow(KeyValueProtocol& kv, Row row) {
             kv.transport().LangRead(answer.data(), answer.size(), got);  // not evaluated
             return true;
         }
-        if (f1) return set("tear_off", std::to_string(std::clamp<long long>(*v, -model_.tearOffLimit, model_.tearOffLimit)));
+        if (f1)
+            return set("tear_off",
+                       std::to_string(std::clamp<long long>(*v, -model_.tearOffLimit, model_.tearOffLimit)));
         const auto word = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(*v, -32768LL, 32767LL)));
         return kv.SetKeyWord(0xD0, word, mode) == 0;
     }
@@ -1082,17 +1085,16 @@ KestrelSettings::Outcome KestrelSettings::Set(KeyValueProtocol& kv) {
         if (trim(controls_.text(edit)).empty()) controls_.setText(edit, "0");
     auto failed = [&] {
         out.ok = false;
-        out.messages.push_back(
-            {FormMessage::Kind::Error, t(kSetFailedKey) + ":" + std::to_string(port.LastResult())});
+        out.messages.push_back({FormMessage::Kind::Error, t(kSetFailedKey) + ":" + std::to_string(port.LastResult())});
         port.CloseAndRelease();
         return out;
     };
     const bool f1 = model_.flavour == 1;
     if (model_.kestrel()) {
         if (model_.factoryMode && !f1 && kv.DoCmd("unlock_para") != 0) return failed();
-        const std::vector<Row> before = {Row::Protocol,  Row::BtName,    Row::AutoPosition, Row::PrintType,
-                                         Row::Reprint,   Row::Codepage,  Row::PaperType,    Row::Density,
-                                         Row::HeadType,  Row::ControlPrefix, Row::PrintWidth};
+        const std::vector<Row> before = {Row::Protocol, Row::BtName,        Row::AutoPosition, Row::PrintType,
+                                         Row::Reprint,  Row::Codepage,      Row::PaperType,    Row::Density,
+                                         Row::HeadType, Row::ControlPrefix, Row::PrintWidth};
         for (Row row : before)
             if (!writeRow(kv, row)) return failed();
         if (f1) {
@@ -1104,9 +1106,9 @@ KestrelSettings::Outcome KestrelSettings::Set(KeyValueProtocol& kv) {
                 return out;
             }
         }
-        const std::vector<Row> after = {Row::RowOffset, Row::DotOffsets, Row::Dhcp,     Row::HeatAdj,
-                                        Row::Speed,     Row::Baud,       Row::Sensor,   Row::Lid,
-                                        Row::PrintMode, Row::Rotation,   Row::TearOff,  Row::ReleasePaper};
+        const std::vector<Row> after = {Row::RowOffset, Row::DotOffsets, Row::Dhcp,    Row::HeatAdj,
+                                        Row::Speed,     Row::Baud,       Row::Sensor,  Row::Lid,
+                                        Row::PrintMode, Row::Rotation,   Row::TearOff, Row::ReleasePaper};
         for (Row row : after)
             if (!writeRow(kv, row)) return failed();
         if (kv.DoCmd(f1 ? "save_param" : "save_param_zone") != 0) return failed();
@@ -1138,12 +1140,25 @@ namespace {
 // Keys of the "params" section in file order; true for item indexes.
 const std::vector<std::pair<std::string, bool>>& paramKeys() {
     static const std::vector<std::pair<std::string, bool>> keys = [] {
-        std::vector<std::pair<std::string, bool>> k = {
-            {"gpbReprintWhenError", true}, {"g5", true},           {"gpbPrintType", true}, {"gpbAutoPosition", true},
-            {"RadioGroup1", true},         {"txtTearOff", false},  {"cmbPrintMode", true}, {"cmbJudgePaperMode", true},
-            {"cmbDensity", true},          {"cmbHeatAdj", true},   {"cmbPrintSpeed", true}, {"cmbProtocol", true},
-            {"txtZPrintWidth", false},     {"txtZPrintHeight", false}, {"txtDRowOffset", false},
-            {"txtDColumnOffset", false},   {"cmbRotation", true},  {"cmbCodepage", true},  {"cmbDHCP", true}};
+        std::vector<std::pair<std::string, bool>> k = {{"gpbReprintWhenError", true},
+                                                       {"g5", true},
+                                                       {"gpbPrintType", true},
+                                                       {"gpbAutoPosition", true},
+                                                       {"RadioGroup1", true},
+                                                       {"txtTearOff", false},
+                                                       {"cmbPrintMode", true},
+                                                       {"cmbJudgePaperMode", true},
+                                                       {"cmbDensity", true},
+                                                       {"cmbHeatAdj", true},
+                                                       {"cmbPrintSpeed", true},
+                                                       {"cmbProtocol", true},
+                                                       {"txtZPrintWidth", false},
+                                                       {"txtZPrintHeight", false},
+                                                       {"txtDRowOffset", false},
+                                                       {"txtDColumnOffset", false},
+                                                       {"cmbRotation", true},
+                                                       {"cmbCodepage", true},
+                                                       {"cmbDHCP", true}};
         for (const char* prefix : {"txtIP", "txtSubnet", "txtGateway"})
             for (const char* part : kAddressParts) k.push_back({std::string(prefix) + part, false});
         for (const char* combo : {"cmbBaudrate", "cmbDataBits", "cmbStopBits", "cmbParity"}) k.push_back({combo, true});

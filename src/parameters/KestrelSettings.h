@@ -31,12 +31,12 @@ inline constexpr const char* kUserParaBPage = "9902010002";  // the page that ho
 // What the form needs besides AppGlobals, read by the window from the model
 // catalogue ([ParameterSet]) and the speed lists.
 struct KestrelInputs {
-    std::string protocolList;     // "KestrelParaSetProList" (empty: TSC, ZPL)
-    std::string haveEpl;          // "HaveEPL"
-    std::string notHaveBt;        // "NotHaveBT"
-    std::string onlyChinese;      // "OnlyChinese" (name followed by a comma)
-    std::string protocolDisable;  // "ProtocolDisable" (name followed by a comma)
-    std::string tearOff90;        // "IsTealOff90" (the reduced form)
+    std::string protocolList;             // "KestrelParaSetProList" (empty: TSC, ZPL)
+    std::string haveEpl;                  // "HaveEPL"
+    std::string notHaveBt;                // "NotHaveBT"
+    std::string onlyChinese;              // "OnlyChinese" (name followed by a comma)
+    std::string protocolDisable;          // "ProtocolDisable" (name followed by a comma)
+    std::string tearOff90;                // "IsTealOff90" (the reduced form)
     std::vector<std::string> speedItems;  // flavour 1: the model's print speed items
     bool debugMode = false;
 };

@@ -147,13 +147,23 @@ TEST(KestrelSettings, ReadsTheTableInOrderInBothFlavours) {
         EXPECT_TRUE(out.ok);
         EXPECT_TRUE(out.messages.empty());
         EXPECT_EQ(out.status, "read done");
-        EXPECT_EQ(b.getvals(),
-                  (Strings{"dpi", "print_width", "print_height", "demo_star_y", "demo_star_x", "demo_star_x",
-                           "demo_star_y", "ppl", "code_page", "version", "bt_mac", "bt_name", "bt_pwd",
-                           "media_power_up", "sw_ribbon", "reprint_after_error", "media_sensor", "density",
-                           "tph_model", "eth_dhcp", "eth_ip", "eth_mask", "eth_gateway", "eth_mac", "heat_adj",
-                           "speed", "com_baud", "com_wordlength", "com_stopbits", "com_parity", "print_mode",
-                           "tear_off", "sensor_select", "platenin_enter_pause"}));
+        EXPECT_EQ(b.getvals(), (Strings{"dpi",           "print_width",
+                                        "print_height",  "demo_star_y",
+                                        "demo_star_x",   "demo_star_x",
+                                        "demo_star_y",   "ppl",
+                                        "code_page",     "version",
+                                        "bt_mac",        "bt_name",
+                                        "bt_pwd",        "media_power_up",
+                                        "sw_ribbon",     "reprint_after_error",
+                                        "media_sensor",  "density",
+                                        "tph_model",     "eth_dhcp",
+                                        "eth_ip",        "eth_mask",
+                                        "eth_gateway",   "eth_mac",
+                                        "heat_adj",      "speed",
+                                        "com_baud",      "com_wordlength",
+                                        "com_stopbits",  "com_parity",
+                                        "print_mode",    "tear_off",
+                                        "sensor_select", "platenin_enter_pause"}));
         ASSERT_FALSE(b.status.empty());
         EXPECT_EQ(b.status[19], "reading Density") << "one status per parameter, caption without its colon";
         const std::map<std::string, std::string> edits = {
@@ -162,14 +172,18 @@ TEST(KestrelSettings, ReadsTheTableInOrderInBothFlavours) {
             {"Edit1", "16"},           {"Edit2", "-8"}};
         for (const auto& [name, value] : edits) EXPECT_EQ(b.edit(name.c_str()), value) << name;
         const std::map<std::string, std::string> combos = {
-            {"cmbProtocol", "TSC"},   {"cmbCodepage", "LatinI(1252)"}, {"cmbDensity", "8"},
-            {"cmbHeatAdj", "5"},      {"cmbPrintSpeed", "4"},          {"cmbBaudrate", "115200"},
-            {"cmbParity", "NONE"},    {"cmbDataBits", "8"}};
+            {"cmbProtocol", "TSC"}, {"cmbCodepage", "LatinI(1252)"}, {"cmbDensity", "8"},   {"cmbHeatAdj", "5"},
+            {"cmbPrintSpeed", "4"}, {"cmbBaudrate", "115200"},       {"cmbParity", "NONE"}, {"cmbDataBits", "8"}};
         for (const auto& [name, value] : combos) EXPECT_EQ(b.choice(name.c_str()).text(), value) << name;
-        const std::map<std::string, int> indexes = {
-            {"cmbDHCP", 1},      {"cmbHeadType", 1},     {"gpbAutoPosition", 1}, {"gpbPrintType", 0},
-            {"gpbReprintWhenError", 1}, {"cmbJudgePaperMode", 0}, {"RadioGroup1", 1}, {"g5", 1},
-            {"cmbPrintMode", 0}};
+        const std::map<std::string, int> indexes = {{"cmbDHCP", 1},
+                                                    {"cmbHeadType", 1},
+                                                    {"gpbAutoPosition", 1},
+                                                    {"gpbPrintType", 0},
+                                                    {"gpbReprintWhenError", 1},
+                                                    {"cmbJudgePaperMode", 0},
+                                                    {"RadioGroup1", 1},
+                                                    {"g5", 1},
+                                                    {"cmbPrintMode", 0}};
         for (const auto& [name, index] : indexes) EXPECT_EQ(b.choice(name.c_str()).index, index) << name;
         EXPECT_EQ(b.form->lidName(), "platenin_enter_pause");
     }
@@ -178,9 +192,9 @@ TEST(KestrelSettings, ReadsTheTableInOrderInBothFlavours) {
         Bench b("kestrel-flavour2", models::kZL425K, 2, true);
         EXPECT_TRUE(b.read().ok);
         EXPECT_TRUE(b.getvals().empty());
-        EXPECT_EQ(b.keyGets(), (Strings{"FD/1@0", "138/1@0", "142/1@0", "6B/6@0", "68/12@0", "69/6@0", "6A/1@0",
-                                        "D1/1@0", "139/1@0", "EC/1@0", "CE/1@0", "CB/1@0", "64/1@0", "65/4@0",
-                                        "66/4@0", "67/4@0", "CA/1@0", "100/1@0", "D0/2@0", "1B2/1@0", "F1/1@0"}));
+        EXPECT_EQ(b.keyGets(), (Strings{"FD/1@0", "138/1@0", "142/1@0", "6B/6@0",  "68/12@0", "69/6@0",  "6A/1@0",
+                                        "D1/1@0", "139/1@0", "EC/1@0",  "CE/1@0",  "CB/1@0",  "64/1@0",  "65/4@0",
+                                        "66/4@0", "67/4@0",  "CA/1@0",  "100/1@0", "D0/2@0",  "1B2/1@0", "F1/1@0"}));
         EXPECT_EQ(b.choice("cmbProtocol").text(), "TSC") << "key 0x138 value 4 is tspl, the TSC item";
         EXPECT_EQ(b.choice("cmbCodepage").text(), "16 : CP857 : CP_CP857");
         EXPECT_EQ(b.edit("txtBTName"), "Printer");
@@ -213,16 +227,44 @@ TEST(KestrelSettings, WritesEveryRowInOrderWithItsBytes) {
         std::function<void(KestrelControls&)> change;
         Strings want;  // journal lines in this order
     } cases[] = {
-        {1, "kestrel", models::kZL420T, 1, false, [](KestrelControls&) {},
-         {"setval ppl=tsc", "setval bt_name=Printer", "setval bt_pwd=1234", "setval media_power_up=calibation",
-          "setval sw_ribbon=off", "setval reprint_after_error=on", "setval code_page=1252",
-          "setval media_sensor=gap", "setval density=8", "setval tph_model=kyocera", "do demo_logic_area",
-          "setval eth_dhcp=off", "setval eth_ip=127.0.0.50.", "setval eth_mask=255.0.0.0.",
-          "setval eth_gateway=127.0.0.1.", "setval heat_adj=5", "setval speed=4", "setval com_baud=115200",
-          "setval com_wordlength=8", "setval com_stopbits=1", "setval com_parity=none",
-          "setval sensor_select=transmissive", "setval platenin_enter_pause=on", "setval print_mode=tear",
-          "setval tear_off=10", "do save_param", "do reset_printer"}},
-        {2, "kestrel", models::kZL420T, 1, false,
+        {1,
+         "kestrel",
+         models::kZL420T,
+         1,
+         false,
+         [](KestrelControls&) {},
+         {"setval ppl=tsc",
+          "setval bt_name=Printer",
+          "setval bt_pwd=1234",
+          "setval media_power_up=calibation",
+          "setval sw_ribbon=off",
+          "setval reprint_after_error=on",
+          "setval code_page=1252",
+          "setval media_sensor=gap",
+          "setval density=8",
+          "setval tph_model=kyocera",
+          "do demo_logic_area",
+          "setval eth_dhcp=off",
+          "setval eth_ip=127.0.0.50.",
+          "setval eth_mask=255.0.0.0.",
+          "setval eth_gateway=127.0.0.1.",
+          "setval heat_adj=5",
+          "setval speed=4",
+          "setval com_baud=115200",
+          "setval com_wordlength=8",
+          "setval com_stopbits=1",
+          "setval com_parity=none",
+          "setval sensor_select=transmissive",
+          "setval platenin_enter_pause=on",
+          "setval print_mode=tear",
+          "setval tear_off=10",
+          "do save_param",
+          "do reset_printer"}},
+        {2,
+         "kestrel",
+         models::kZL420T,
+         1,
+         false,
          [](KestrelControls& c) {
              for (auto [part, v] : {std::pair{"1", "192"}, {"2", "168"}, {"3", "1"}, {"4", "20"}})
                  c.setText("txtIP"s + part, v);
@@ -230,17 +272,39 @@ TEST(KestrelSettings, WritesEveryRowInOrderWithItsBytes) {
          },
          {"setval eth_ip=192.168.1.20.", "setval eth_gateway=127.0.0.1.", "do save_param"}},
         {3, "kestrel;set.ppl=tspl", models::kZL420T, 1, false, [](KestrelControls&) {}, {"setval ppl=tsc"}},
-        {4, "kestrel-flavour2", models::kZL425K, 2, true, [](KestrelControls&) {},
-         {"do unlock_para", "setkey 312=[04]", "setkey 104=[50 72 69 6E 74 65 72 00 00 00 00 00]",
-          "setkey 105=[31 32 33 34]", "setkey 106=[01]", "setkey 209=[01]", "setkey 313=[00]", "setkey 236=[01]",
-          "setkey 322=[10]", "setkey 206=[02]", "setkey 203=[08]", "setkey 100=[00]", "setkey 101=[7F 00 00 33]",
-          "setkey 102=[FF 00 00 00]", "setkey 103=[7F 00 00 01]", "setkey 202=[04]", "setkey 434=[01]",
-          "setkey 241=[01]", "setkey 256=[02]", "setkey 208=[F4 FF]", "do save_param_zone", "do reset_printer"}},
-        {5, "kestrel-dpl", models::kZL440D, 1, false, [](KestrelControls& c) { c.setText("txtTearOff", "30"); },
+        {4,
+         "kestrel-flavour2",
+         models::kZL425K,
+         2,
+         true,
+         [](KestrelControls&) {},
+         {"do unlock_para",           "setkey 312=[04]",          "setkey 104=[50 72 69 6E 74 65 72 00 00 00 00 00]",
+          "setkey 105=[31 32 33 34]", "setkey 106=[01]",          "setkey 209=[01]",
+          "setkey 313=[00]",          "setkey 236=[01]",          "setkey 322=[10]",
+          "setkey 206=[02]",          "setkey 203=[08]",          "setkey 100=[00]",
+          "setkey 101=[7F 00 00 33]", "setkey 102=[FF 00 00 00]", "setkey 103=[7F 00 00 01]",
+          "setkey 202=[04]",          "setkey 434=[01]",          "setkey 241=[01]",
+          "setkey 256=[02]",          "setkey 208=[F4 FF]",       "do save_param_zone",
+          "do reset_printer"}},
+        {5,
+         "kestrel-dpl",
+         models::kZL440D,
+         1,
+         false,
+         [](KestrelControls& c) { c.setText("txtTearOff", "30"); },
          {"setval ppl=dpl", "do demo_logic_area", "dpl-tear-off 02 KcPJ+30", "do save_param"}},
-        {6, "kestrel-dpl;set.control_codes=alternate", models::kZL440D, 1, false,
-         [](KestrelControls& c) { c.setText("txtTearOff", "-15"); }, {"dpl-tear-off 7E KcPJ-15"}},
-        {7, "kestrel-dpl;set.dpi=300", models::kZL440D, 1, false,
+        {6,
+         "kestrel-dpl;set.control_codes=alternate",
+         models::kZL440D,
+         1,
+         false,
+         [](KestrelControls& c) { c.setText("txtTearOff", "-15"); },
+         {"dpl-tear-off 7E KcPJ-15"}},
+        {7,
+         "kestrel-dpl;set.dpi=300",
+         models::kZL440D,
+         1,
+         false,
          [](KestrelControls& c) { c.setText("txtZPrintWidth", "50"); },
          {"setval print_width=590", "do demo_logic_area"}},
     };
@@ -271,7 +335,7 @@ TEST(KestrelSettings, ConversionsAndNameRules) {
         int n;
         const char* dpi;
         long long mm, dots, back;
-    } conversions[] = {{1, "203", 50, 400, 50}, {2, "300", 50, 590, 50}, {3, "600", 50, 1180, 50},
+    } conversions[] = {{1, "203", 50, 400, 50}, {2, "300", 50, 590, 50},    {3, "600", 50, 1180, 50},
                        {4, "203", 15, 120, 15}, {5, "300", -15, -177, -15}, {6, "203", 0, 0, 0}};
     for (const auto& c : conversions) {
         EXPECT_EQ(MmToDots(c.mm, c.dpi), c.dots) << "row " << c.n;

@@ -17,8 +17,8 @@ std::string setval(const std::string& name, const std::string& value) {
 }
 std::string action(const std::string& name) { return kHead + "do \"" + name + "\"\r\n"; }
 std::string setkeyByte(std::uint16_t key, char value) {
-    return kHead + "setkey\r\n" + "\x01"s + static_cast<char>(key & 0xFF) +
-           static_cast<char>(key >> 8) + "\x01"s + value;
+    return kHead + "setkey\r\n" + "\x01"s + static_cast<char>(key & 0xFF) + static_cast<char>(key >> 8) + "\x01"s +
+           value;
 }
 
 SimulatedPrinter printerOf(const std::string& text) {

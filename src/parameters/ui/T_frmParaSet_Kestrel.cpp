@@ -88,8 +88,8 @@ T_frmParaSet_Kestrel::T_frmParaSet_Kestrel(AppContext& ctx, QWidget* parent, Key
     : JobDialog(parent),
       ctx_(ctx),
       variant_(variant),
-      logic_(std::make_shared<KestrelSettings>(ctx.globals, inputsOf(ctx),
-                                               [&ctx](const std::string& key) { return ctx.Text(key); }, variant)),
+      logic_(std::make_shared<KestrelSettings>(
+          ctx.globals, inputsOf(ctx), [&ctx](const std::string& key) { return ctx.Text(key); }, variant)),
       outcome_(std::make_shared<KestrelSettings::Outcome>()),
       rows_([&ctx](const std::string& line) { ctx.DebugLog(line); }) {
     setObjectName(name);
@@ -212,8 +212,8 @@ void T_frmParaSet_Kestrel::buildPrintingPage() {
     int otherRow = 0;
     auto number = [&](const char* lbl, const char* name, const char* range, bool negative) {
         QLineEdit* e = edit(other, name, 5);
-        e->installEventFilter(new KeyFilter(
-            e, negative ? &KestrelSettings::CheckImportNumber_ : &KestrelSettings::CheckImportNumber));
+        e->installEventFilter(
+            new KeyFilter(e, negative ? &KestrelSettings::CheckImportNumber_ : &KestrelSettings::CheckImportNumber));
         connect(e, &QLineEdit::editingFinished, this, [this, e] { CheckValue(e); });
         otherGrid->addWidget(label(other, lbl), otherRow, 0);
         otherGrid->addWidget(e, otherRow, 1);
@@ -312,8 +312,10 @@ void T_frmParaSet_Kestrel::buildNetworkPages() {
     pagecA->addTab(serial, QString());
     auto* com = new QGridLayout;
     int comRow = 0;
-    for (auto [lbl, name] : {std::pair{"lblBaudrate", "cmbBaudrate"}, {"lblDataBits", "cmbDataBits"},
-                             {"lblStopBits", "cmbStopBits"}, {"lblParity", "cmbParity"}}) {
+    for (auto [lbl, name] : {std::pair{"lblBaudrate", "cmbBaudrate"},
+                             {"lblDataBits", "cmbDataBits"},
+                             {"lblStopBits", "cmbStopBits"},
+                             {"lblParity", "cmbParity"}}) {
         com->addWidget(label(serial, lbl), comRow, 0);
         com->addWidget(combo(serial, name), comRow++, 1);
     }
@@ -362,7 +364,9 @@ void T_frmParaSet_Kestrel::applyVisibility() {
     auto show = [this](std::initializer_list<const char*> names, bool visible) {
         for (const char* n : names) widgets_.at(n)->setVisible(visible);
     };
-    auto tab = [this](const char* name, bool visible) { pagecA->setTabVisible(pagecA->indexOf(widgets_.at(name)), visible); };
+    auto tab = [this](const char* name, bool visible) {
+        pagecA->setTabVisible(pagecA->indexOf(widgets_.at(name)), visible);
+    };
     btnLoad->setVisible(m.printArea);
     btnSave->setVisible(m.printArea);
     show({"lblProtocol", "cmbProtocol"}, m.kestrel());
@@ -379,7 +383,8 @@ void T_frmParaSet_Kestrel::applyVisibility() {
     show({"lblBtSimplePairing", "cmbBtSimplePairing"}, !f1);
     show({"gpbLanguage"}, !m.onlyChinese);
     show({"lblDHCP", "cmbDHCP"}, m.dhcp);
-    for (auto [flag, lbl, prefix] : {std::tuple{m.ip, "lblIP", "txtIP"}, {m.mask, "lblSubnet", "txtSubnet"},
+    for (auto [flag, lbl, prefix] : {std::tuple{m.ip, "lblIP", "txtIP"},
+                                     {m.mask, "lblSubnet", "txtSubnet"},
                                      {m.gateway, "lblGateway", "txtGateway"}}) {
         widgets_.at(lbl)->setVisible(flag);
         for (int i = 1; i <= 4; ++i) widgets_.at(prefix + std::to_string(i))->setVisible(flag);
@@ -397,8 +402,7 @@ void T_frmParaSet_Kestrel::applyVisibility() {
     tab("tabsUserParaBt", m.bluetooth);
     tab("tabsUserParaB", m.userParaBPage);
     // Print direction: the family's text-command printers in EPL.
-    show({"lblRotation", "cmbRotation"},
-         f1 && m.family && logic_->controls().choice("cmbProtocol").text() == "EPL");
+    show({"lblRotation", "cmbRotation"}, f1 && m.family && logic_->controls().choice("cmbProtocol").text() == "EPL");
 }
 
 // ---- showing -------------------------------------------------------------------------------------
@@ -452,8 +456,8 @@ void T_frmParaSet_Kestrel::FormShow() {
     release->setEnabled(m.releasePaper);
     widgets_.at("txtSupport_ReleasePaper")->setVisible(!m.releasePaper);
     rows_.Clear();
-    TObj_Ult_PrtPara& row = rows_.AddRow("ReleasePaper", std::max(release->sizeHint().height(),
-                                                                  widgets_.at("lblReleasePaper")->sizeHint().height()));
+    TObj_Ult_PrtPara& row = rows_.AddRow(
+        "ReleasePaper", std::max(release->sizeHint().height(), widgets_.at("lblReleasePaper")->sizeHint().height()));
     row.visible = m.releasePaper;
     for (const char* name : {"lblReleasePaper", "cmbReleasePaper", "txtTip_ReleasePaper"})
         row.AddControl(QtRowControl::of(widgets_.at(name)));
@@ -478,7 +482,8 @@ void T_frmParaSet_Kestrel::layOut() {
     QWidget* support = widgets_.at("txtSupport_ReleasePaper");
     support->adjustSize();
     support->move(kMargin, bottom);
-    widgets_.at("tabsUserParaB")->setMinimumSize(tip->x() + tip->width() + kMargin, bottom + support->height() + kMargin);
+    widgets_.at("tabsUserParaB")
+        ->setMinimumSize(tip->x() + tip->width() + kMargin, bottom + support->height() + kMargin);
 
     if (ctx_.IsDebugMode()) {
         pagecA->setGeometry(kMargin, kMargin, kDesignWidth - 2 * kMargin, kDesignHeight - 90);
@@ -508,7 +513,8 @@ void T_frmParaSet_Kestrel::tmATimer() {
         KeyValueProtocol kv(ctx_.keyValue, transport);
         logic->ReadResolution(kv);
         *outcome = logic->Read(kv, [this](const std::string& status) {
-            QMetaObject::invokeMethod(this, [this, status] { showStatus(status); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, status] { showStatus(status); }, Qt::QueuedConnection);
         });
     });
 }
@@ -624,16 +630,16 @@ void T_frmParaSet_Kestrel::cmbReleasePaperChange() {
 // ---- settings file -----------------------------------------------------------------------------------
 
 void T_frmParaSet_Kestrel::btnSaveClick() {
-    const QString file = chooseFile_ ? chooseFile_(true)
-                                     : QFileDialog::getSaveFileName(this, QString(), QString(), "*.ini");
+    const QString file =
+        chooseFile_ ? chooseFile_(true) : QFileDialog::getSaveFileName(this, QString(), QString(), "*.ini");
     if (file.isEmpty()) return;
     takeControls();
     showMessages(logic_->Save(file.toStdString()));
 }
 
 void T_frmParaSet_Kestrel::btnLoadClick() {
-    const QString file = chooseFile_ ? chooseFile_(false)
-                                     : QFileDialog::getOpenFileName(this, QString(), QString(), "*.ini");
+    const QString file =
+        chooseFile_ ? chooseFile_(false) : QFileDialog::getOpenFileName(this, QString(), QString(), "*.ini");
     if (file.isEmpty()) return;
     takeControls();
     const auto outcome = logic_->Load(file.toStdString());
