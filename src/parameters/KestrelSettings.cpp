@@ -218,7 +218,7 @@ KestrelChoice& KestrelControls::choice(std::string_view name) {
     return it->second;
 }
 
-const std::string& KestrelControls::text(std::string_view name) const {
+const std::string& KestrelControls::value(std::string_view name) const {
     static const std::string none;
     auto it = texts.find(name);
     return it == texts.end() ? none : it->second;
@@ -747,7 +747,7 @@ bool KestrelSettings::readRow(KeyValueProtocol& kv, Row row, Outcome& out) {
 // ---- editing --------------------------------------------------------------------------------------
 
 void KestrelSettings::CheckValue(std::string_view edit) {
-    std::string v = trim(controls_.text(edit));
+    std::string v = trim(controls_.value(edit));
     auto n = parseInteger(v);
     long long value = n ? *n : 0;
     auto clamp = [&](long long lo, long long hi) { value = std::clamp(value, lo, hi); };
@@ -810,10 +810,10 @@ bool KestrelSettings::CheckImportBTP(char32_t c) { return CheckImportNumber(c); 
 std::optional<std::string> KestrelSettings::addressFault(const char* prefix, const char* captionKey) const {
     bool blank = false;
     for (const char* part : kAddressParts)
-        if (trim(controls_.text(std::string(prefix) + part)).empty()) blank = true;
+        if (trim(controls_.value(std::string(prefix) + part)).empty()) blank = true;
     if (blank) return std::nullopt;  // a group with a blank part is not sent
     for (const char* part : kAddressParts) {
-        auto n = parseInteger(controls_.text(std::string(prefix) + part));
+        auto n = parseInteger(controls_.value(std::string(prefix) + part));
         if (!n || *n < 0 || *n > 255) {
             std::string name = withoutColon(t(captionKey));
             return replaceAll(t("FormParaSet_Kestrel_msgAddressPart"), "{0}", name.empty() ? prefix : name);
@@ -824,8 +824,8 @@ std::optional<std::string> KestrelSettings::addressFault(const char* prefix, con
 
 std::optional<std::string> KestrelSettings::CheckBeforeSet() const {
     const KestrelControls& c = controls_;
-    if (model_.passwordRequired && trim(c.text("txtBTPWD")).size() != 4) return t(kPasswordLengthKey);
-    if (model_.bluetooth && model_.flavour == 1 && c.text("txtBTName").find('"') != std::string::npos)
+    if (model_.passwordRequired && trim(c.value("txtBTPWD")).size() != 4) return t(kPasswordLengthKey);
+    if (model_.bluetooth && model_.flavour == 1 && c.value("txtBTName").find('"') != std::string::npos)
         return t("FormParaSet_Kestrel_msgBTNameQuote");
     if (model_.dhcp && addressesEnabled()) {
         if (model_.ip)
@@ -850,7 +850,7 @@ bool KestrelSettings::sendAddress(KeyValueProtocol& kv, const char* prefix, cons
     std::vector<std::uint8_t> bytes;
     std::string text;
     for (const char* part : kAddressParts) {
-        const std::string v = trim(controls_.text(std::string(prefix) + part));
+        const std::string v = trim(controls_.value(std::string(prefix) + part));
         if (v.empty()) return true;  // a group with a blank part stays as it is
         auto n = parseInteger(v);
         if (!n || *n < 0 || *n > 255) return true;  // refused before Set started
@@ -892,7 +892,7 @@ bool KestrelSettings::writeRow(KeyValueProtocol& kv, Row row) {
         return !n || key1(key, static_cast<int>(*n));
     };
     auto editNumber = [&](const char* edit) -> std::optional<long long> {
-        const std::string v = trim(c.text(edit));
+        const std::string v = trim(c.value(edit));
         if (v.empty()) return std::nullopt;
         return parseInteger(v);
     };
@@ -907,9 +907,9 @@ bool KestrelSettings::writeRow(KeyValueProtocol& kv, Row row) {
     }
     case Row::BtName: {
         if (!model_.bluetooth) return true;
-        if (f1) return kv.SetVal("bt_name", c.text("txtBTName")) == 0 && set("bt_pwd", c.text("txtBTPWD"));
-        return kv.SetKeyText(0x68, trim(c.text("txtBTName")), 12, false, mode) == 0 &&
-               kv.SetKeyText(0x69, trim(c.text("txtBTPWD")), 4, false, mode) == 0 &&
+        if (f1) return kv.SetVal("bt_name", c.value("txtBTName")) == 0 && set("bt_pwd", c.value("txtBTPWD"));
+        return kv.SetKeyText(0x68, trim(c.value("txtBTName")), 12, false, mode) == 0 &&
+               kv.SetKeyText(0x69, trim(c.value("txtBTPWD")), 4, false, mode) == 0 &&
                key1(0x6A, std::max(0, index("cmbBtSimplePairing")));
     }
     case Row::AutoPosition: {
@@ -1082,7 +1082,7 @@ KestrelSettings::Outcome KestrelSettings::Set(KeyValueProtocol& kv) {
         return out;
     }
     for (const char* edit : {"txtTearOff", "Edit1", "Edit2"})
-        if (trim(controls_.text(edit)).empty()) controls_.setText(edit, "0");
+        if (trim(controls_.value(edit)).empty()) controls_.setText(edit, "0");
     auto failed = [&] {
         out.ok = false;
         out.messages.push_back({FormMessage::Kind::Error, t(kSetFailedKey) + ":" + std::to_string(port.LastResult())});
@@ -1202,7 +1202,7 @@ std::filesystem::path KestrelSettings::WithIniExtension(std::filesystem::path fi
 std::vector<std::pair<std::string, std::string>> KestrelSettings::ParamsSection() const {
     std::vector<std::pair<std::string, std::string>> lines;
     for (const auto& [key, isIndex] : paramKeys())
-        lines.emplace_back(key, isIndex ? std::to_string(controls_.choice(key).index) : controls_.text(key));
+        lines.emplace_back(key, isIndex ? std::to_string(controls_.choice(key).index) : controls_.value(key));
     return lines;
 }
 

@@ -99,7 +99,7 @@ struct KestrelControls {
     std::map<std::string, std::string, std::less<>> texts;
     const KestrelChoice& choice(std::string_view name) const;
     KestrelChoice& choice(std::string_view name);
-    const std::string& text(std::string_view name) const;
+    const std::string& value(std::string_view name) const;
     void setText(std::string_view name, std::string value) { texts[std::string(name)] = std::move(value); }
 };
 

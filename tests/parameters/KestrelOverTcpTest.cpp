@@ -73,7 +73,7 @@ TEST(KestrelOverTcp, SetSavesBeforeResetAndReadsBackAfterReconnecting) {
             TcpForm f(port, r.model, r.flavour);
             KestrelControls& c = f.form->controls();
             density = c.choice("cmbDensity").text();
-            tearOff = c.text("txtTearOff");
+            tearOff = c.value("txtTearOff");
             c.choice("cmbDensity").index = 3;
             c.setText("txtTearOff", "-7");
             c.setText("txtBTName", "Shop2");
@@ -86,11 +86,11 @@ TEST(KestrelOverTcp, SetSavesBeforeResetAndReadsBackAfterReconnecting) {
         const KestrelControls& c = again.form->controls();
         if (r.drops) {
             EXPECT_EQ(c.choice("cmbDensity").text(), density) << "nothing was saved";
-            EXPECT_EQ(c.text("txtTearOff"), tearOff);
+            EXPECT_EQ(c.value("txtTearOff"), tearOff);
         } else {
             EXPECT_EQ(c.choice("cmbDensity").text(), "3");
-            EXPECT_EQ(c.text("txtTearOff"), "-7");
-            EXPECT_EQ(c.text("txtBTName"), "Shop2");
+            EXPECT_EQ(c.value("txtTearOff"), "-7");
+            EXPECT_EQ(c.value("txtBTName"), "Shop2");
         }
         again.channel.ChannelClose();
     }

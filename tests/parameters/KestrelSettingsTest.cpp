@@ -105,7 +105,7 @@ struct Bench {
     }
     Strings sent() { return journal(mark); }
     const KestrelChoice& choice(const char* name) { return form->controls().choice(name); }
-    std::string edit(const char* name) { return form->controls().text(name); }
+    std::string edit(const char* name) { return form->controls().value(name); }
 
     ManualClock clock;
     sim::SimulatedPrinter printer;

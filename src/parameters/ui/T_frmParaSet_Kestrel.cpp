@@ -38,6 +38,10 @@ constexpr int kButtonGap = 8;
 constexpr int kDesignWidth = 700;
 constexpr int kDesignHeight = 620;
 constexpr int kReleaseComboWidth = 140;
+// The captions of labels and groups: this prefix and the component name.
+constexpr const char* kCaptionKeyPrefix =
+    "FormParaSet"
+    "_Kestrel_";
 
 KestrelInputs inputsOf(AppContext& ctx) {
     auto list = [&ctx](const char* key) {
@@ -411,7 +415,7 @@ void T_frmParaSet_Kestrel::InitLanguage() {
     // Both forms share the controls and so their captions' keys.
     setWindowTitle(q(text("_ParaSet", "参数设置")));
     for (auto& [name, widget] : widgets_) {
-        const std::string caption = ctx_.Text("FormParaSet_Kestrel_" + name);
+        const std::string caption = ctx_.Text(std::string(kCaptionKeyPrefix) + name);
         if (auto* l = qobject_cast<QLabel*>(widget)) {
             if (!caption.empty()) l->setText(q(caption));
         } else if (auto* g = qobject_cast<QGroupBox*>(widget)) {
@@ -463,6 +467,10 @@ void T_frmParaSet_Kestrel::FormShow() {
         row.AddControl(QtRowControl::of(widgets_.at(name)));
     layOut();
     tmA->start();
+    QTimer::singleShot(ctx_.IsDebugMode() ? 2000 : 50, this, [this] {
+        raise();
+        activateWindow();
+    });
 }
 
 // Lays the anti-adhesive page out from the top of gpbBT, then (outside
@@ -578,7 +586,7 @@ void T_frmParaSet_Kestrel::showControls() {
         QAbstractButton* b = group->button(c.choice(name).index);
         if (b) b->setChecked(true);
     }
-    for (auto& [name, e] : edits_) e->setText(q(c.text(name)));
+    for (auto& [name, e] : edits_) e->setText(q(c.value(name)));
     static_cast<QLabel*>(widgets_.at("lblTearOffRange"))->setText(q(logic_->tearOffRangeText()));
     applyVisibility();
     cmbDHCPChange();
@@ -598,7 +606,7 @@ void T_frmParaSet_Kestrel::CheckValue(QLineEdit* e) {
     const std::string name = e->objectName().toStdString();
     logic_->controls().setText(name, e->text().toStdString());
     logic_->CheckValue(name);
-    e->setText(q(logic_->controls().text(name)));
+    e->setText(q(logic_->controls().value(name)));
 }
 
 void T_frmParaSet_Kestrel::cmbProtocolChange() {
