@@ -170,11 +170,13 @@ TEST(KestrelWindow, ClearingARowKeepsItsWidgets) {
     auto* label = new QLabel("a", &window);
     auto* edit = new QLineEdit(&window);
     label->move(10, 40);
-    TObj_Ult_PrtParaManage rows;
+    std::string placed;
+    TObj_Ult_PrtParaManage rows([&](const std::string& lines) { placed = lines; });
     TObj_Ult_PrtPara& row = rows.AddRow("row", 21);
     row.AddControl(QtRowControl::of(label));
     row.AddControl(QtRowControl::of(edit));
     EXPECT_EQ(rows.Layout(8), 35);
+    EXPECT_EQ(placed, "\r\nrow,Top:8,TheHeight:21,SpaceOfHeight:6,sum:27");
     row.Clear();
     EXPECT_TRUE(row.controls().empty());
     EXPECT_EQ(window.findChildren<QWidget*>().size(), 2);
