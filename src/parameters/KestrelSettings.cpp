@@ -1219,7 +1219,8 @@ KestrelSettings::Outcome KestrelSettings::Save(const std::filesystem::path& chos
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
         auto existing = readWholeFile(file);
-        if (existing && existing->size() <= kLargestSettingsFile) ini = IniFile::parse(*existing);
+        // Other sections of the file stay as they are.
+        if (existing) ini = IniFile::parse(*existing);
     }
     for (const auto& [key, value] : ParamsSection()) ini.setValue(kParams, key, value);
     const bool fresh = !std::filesystem::exists(file, ec);

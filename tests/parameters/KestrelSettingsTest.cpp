@@ -494,6 +494,9 @@ TEST(KestrelSettings, SettingsFileRoundTripAndRefusals) {
     }
     Bench c("kestrel-dpl", models::kZL440D);
     EXPECT_EQ(messages(c.form->Save(dir / "with blank.ini")), Strings{"e:plain file name"});
+    std::ofstream(dir / "shared.ini", std::ios::binary) << "[mine]\r\nkeep=1\r\n";
+    EXPECT_TRUE(c.form->Save(dir / "shared.ini").ok);
+    EXPECT_TRUE(readWholeFile(dir / "shared.ini")->starts_with("[mine]\r\nkeep=1\r\n")) << "other sections kept";
     EXPECT_EQ(messages(c.form->Load(dir / "printer.ini")).size(), 0u);
 }
 
