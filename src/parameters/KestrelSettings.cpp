@@ -744,6 +744,18 @@ bool KestrelSettings::readRow(KeyValueProtocol& kv, Row row, Outcome& out) {
     return false;
 }
 
+bool KestrelSettings::rotationShown() const {
+    return model_.flavour == 1 && model_.family && controls_.choice("cmbProtocol").text() == "EPL";
+}
+
+bool KestrelSettings::ReadDirection(KeyValueProtocol& kv) {
+    if (!rotationShown() || !kv.transport().OpenWithMessage()) return false;
+    Outcome ignored;
+    const bool read = readRow(kv, Row::Rotation, ignored);
+    kv.transport().CloseAndRelease();
+    return read;
+}
+
 // ---- editing --------------------------------------------------------------------------------------
 
 void KestrelSettings::CheckValue(std::string_view edit) {

@@ -136,6 +136,11 @@ public:
     // connection is opened and closed around it.
     using Status = std::function<void(const std::string&)>;
     Outcome Read(KeyValueProtocol& kv, const Status& status = {});
+    // After the protocol changed: the family's text-command printers show
+    // the print direction in EPL, read again ("direction") with the
+    // connection opened and closed around it. False when nothing was read.
+    bool rotationShown() const;
+    bool ReadDirection(KeyValueProtocol& kv);
     // Checks what must hold before anything is sent; the first fault's message.
     std::optional<std::string> CheckBeforeSet() const;
     // The writes in order, the save action, 1000 ms, the reset. A failed

@@ -501,3 +501,25 @@ TEST(KestrelSettings, SettingsFileRoundTripAndRefusals) {
 }
 
 }  // namespace zarvo
+
+namespace zarvo {
+
+// 8. The family's text-command printer: choosing EPL switches to the EPL
+//    code pages and density 0-15 and reads the print direction again.
+TEST(KestrelSettings, ChoosingEplReadsThePrintDirectionAgain) {
+    Bench b("kestrel;set.direction=2", models::kZL460E);
+    b.read();
+    EXPECT_FALSE(b.form->rotationShown());
+    KestrelChoice& protocol = b.form->controls().choice("cmbProtocol");
+    EXPECT_EQ(protocol.items, (Strings{"TSC", "ZPL", "EPL", "AUTO"}));
+    protocol.index = 2;
+    b.form->cmbProtocolChange();
+    EXPECT_EQ(b.choice("cmbDensity").text(), "7");
+    EXPECT_EQ(b.choice("cmbCodepage").items.size(), 29u) << "the EPL list";
+    const std::size_t before = b.printer.commandLog().size();
+    EXPECT_TRUE(b.form->ReadDirection(b.kv));
+    EXPECT_EQ(b.journal(before), Strings{"getval direction"});
+    EXPECT_EQ(b.choice("cmbRotation").text(), "180");
+}
+
+}  // namespace zarvo

@@ -406,7 +406,7 @@ void T_frmParaSet_Kestrel::applyVisibility() {
     tab("tabsUserParaBt", m.bluetooth);
     tab("tabsUserParaB", m.userParaBPage);
     // Print direction: the family's text-command printers in EPL.
-    show({"lblRotation", "cmbRotation"}, f1 && m.family && logic_->controls().choice("cmbProtocol").text() == "EPL");
+    show({"lblRotation", "cmbRotation"}, logic_->rotationShown());
 }
 
 // ---- showing -------------------------------------------------------------------------------------
@@ -613,6 +613,13 @@ void T_frmParaSet_Kestrel::cmbProtocolChange() {
     takeControls();
     logic_->cmbProtocolChange();
     showControls();
+    if (!logic_->rotationShown()) return;
+    *outcome_ = {};
+    runJob(Work::Read, [this, logic = logic_] {
+        ChannelTransport transport(ctx_.printerChannel);
+        KeyValueProtocol kv(ctx_.keyValue, transport);
+        logic->ReadDirection(kv);
+    });
 }
 
 void T_frmParaSet_Kestrel::cmbJudgePaperModeChange() {
