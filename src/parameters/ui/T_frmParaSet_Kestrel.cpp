@@ -463,8 +463,15 @@ void T_frmParaSet_Kestrel::FormShow() {
     TObj_Ult_PrtPara& row = rows_.AddRow(
         "ReleasePaper", std::max(release->sizeHint().height(), widgets_.at("lblReleasePaper")->sizeHint().height()));
     row.visible = m.releasePaper;
+    // The texts beside the combo are as high as the row, centred on it.
+    for (const char* name : {"lblReleasePaper", "txtTip_ReleasePaper"}) {
+        auto* text = static_cast<QLabel*>(widgets_.at(name));
+        text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        text->setFixedHeight(row.height);
+    }
     for (const char* name : {"lblReleasePaper", "cmbReleasePaper", "txtTip_ReleasePaper"})
         row.AddControl(QtRowControl::of(widgets_.at(name)));
+    if (m.releasePaper) cmbReleasePaperChange();  // the note's width takes part in the layout
     layOut();
     tmA->start();
     QTimer::singleShot(ctx_.IsDebugMode() ? 2000 : 50, this, [this] {
@@ -482,9 +489,9 @@ void T_frmParaSet_Kestrel::layOut() {
     QWidget* labelW = widgets_.at("lblReleasePaper");
     QWidget* comboW = widgets_.at("cmbReleasePaper");
     QWidget* tip = widgets_.at("txtTip_ReleasePaper");
-    labelW->adjustSize();
+    labelW->resize(labelW->sizeHint().width(), labelW->height());
     comboW->move(kMargin + labelW->width() + kButtonGap, comboW->y());
-    tip->adjustSize();
+    tip->resize(tip->sizeHint().width(), tip->height());
     tip->move(comboW->x() + comboW->width() + kButtonGap, tip->y());
     const int bottom = rows_.Layout(gpbBT->y());
     QWidget* support = widgets_.at("txtSupport_ReleasePaper");

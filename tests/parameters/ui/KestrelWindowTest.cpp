@@ -103,6 +103,45 @@ TEST(KestrelWindow, ShowsWhatWasReadAndSizesItself) {
     }
 }
 
+// With the anti-adhesive setting offered, its row is laid out from the top
+// of gpbBT on its own page, label, combo and note side by side; the note
+// says whether the chosen time is the printer's.
+TEST(KestrelWindow, AntiAdhesiveRowOnItsPage) {
+    for (const char* language : {"-CN", "-EN"}) {
+        SCOPED_TRACE(language);
+        DiagnosticsBench b(models::kZL420T, "kestrel", {}, {"p", language});
+        b.ctx.globals.ProtocolFlavour = 1;
+        b.ctx.globals.Permissions["0135000001"] = 1;
+        b.ctx.globals.Permissions["9902010002"] = 1;
+        openPort(b);
+        T_frmParaSet_Kestrel w(b.ctx);
+        w.show();
+        auto* statusBar = child<QStatusBar>(w, "StatusBar1");
+        ASSERT_TRUE(spinUntil([&] {
+            return !w.busy() && !statusBar->currentMessage().startsWith("正在") &&
+                   !statusBar->currentMessage().startsWith("Reading:") && !statusBar->currentMessage().isEmpty();
+        }));
+        EXPECT_TRUE(tabShown(w, "tabsUserParaB"));
+        auto* tabs = child<QTabWidget>(w, "pagecA");
+        tabs->setCurrentWidget(child<QWidget>(w, "tabsUserParaB"));
+        auto* lbl = child<QLabel>(w, "lblReleasePaper");
+        auto* combo = child<QComboBox>(w, "cmbReleasePaper");
+        auto* tip = child<QLabel>(w, "txtTip_ReleasePaper");
+        EXPECT_EQ(combo->currentText().toStdString(), "30");
+        EXPECT_EQ(lbl->y(), child<QWidget>(w, "gpbBT")->y());
+        EXPECT_EQ(combo->y(), lbl->y());
+        EXPECT_LT(lbl->geometry().right(), combo->x());
+        EXPECT_LT(combo->geometry().right(), tip->x());
+        EXPECT_TRUE(child<QLabel>(w, "txtSupport_ReleasePaper")->isHidden());
+        const QString kept = tip->text();
+        combo->setCurrentIndex(5);
+        emit combo->activated(5);
+        EXPECT_NE(tip->text(), kept);
+        test::SaveScreenshot(w, std::string("kestrel-anti-adhesive-") + (language + 1));
+        w.reject();
+    }
+}
+
 // Set sends the changes, saves and resets; the form closes without a box.
 // A refused address keeps it open and sends nothing.
 TEST(KestrelWindow, SetWritesSavesResetsAndCloses) {
