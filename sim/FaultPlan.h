@@ -33,6 +33,8 @@ struct FaultPlan {
     std::optional<std::string> packLength;  // packlen=none|N: pack_length unanswered or this number
     std::string capacityAnswers = "ok";     // capacity=ok|none|junk: capacity answers missing or not numbers
     bool memoryFull = false;                // full=1: no free memory; packets and files are refused
+    std::string staleOnConnect;                 // bytes waiting to be read on every new connection
+    std::size_t dropAtSettingWrite = 0;         // > 0: the connection drops at its Nth setval/setkey (not stored)
 };
 
 // Applies one file-store fault entry; false when the key is not one of them.
@@ -42,7 +44,7 @@ bool ApplyFileStoreFault(FaultPlan& faults, const std::string& key, const std::s
 // entries of PrinterProfile::parse and the fault entries
 //   silent=1, delay=MS, drop=N, badmarker=1, badsum=1, split=N,
 //   splitgap=READS, splitdelay=MS, oversize=N, silentafter=N, scanlate=MS,
-//   scannever=1
+//   scannever=1, stale=TEXT, dropset=N (and the file-store faults)
 // separated by ',' or ';'.
 struct PrinterSetup {
     PrinterProfile profile;

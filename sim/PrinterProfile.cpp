@@ -6,6 +6,7 @@
 #include "sim/DiagnosticsReplies.h"
 #include "sim/EgretProfile.h"
 #include "sim/FaultPlan.h"
+#include "sim/KestrelProfiles.h"
 #include "sim/LinnetProfile.h"
 
 namespace zarvo::sim {
@@ -148,6 +149,7 @@ std::optional<PrinterProfile> PrinterProfile::named(std::string_view name) {
     if (auto family = BlockFamilyProfile(name)) return family;
     if (auto linnet = LinnetProfile(name)) return linnet;
     if (auto egret = EgretProfile(name)) return egret;
+    if (auto kestrel = KestrelProfile(name)) return kestrel;
     if (name == "cpcl") {
         PrinterProfile p;
         p.model = models::kZM350C;
@@ -223,6 +225,10 @@ bool applyFault(FaultPlan& f, const std::string& key, const std::string& value, 
         if (auto n = count(1000)) f.blockGapReads = static_cast<int>(*n);
     } else if (key == "splitdelay") {
         if (auto n = count(600000)) f.blockGapMs = static_cast<int>(*n);
+    } else if (key == "dropset") {
+        if (auto n = count(1000000)) f.dropAtSettingWrite = static_cast<std::size_t>(*n);
+    } else if (key == "stale") {
+        f.staleOnConnect = value;
     } else if (key == "oversize") {
         if (auto n = count(65536)) f.oversizeReplyBy = static_cast<std::size_t>(*n);
     } else if (key == "silentafter") {
@@ -276,6 +282,8 @@ std::optional<PrinterProfile> PrinterProfile::parse(std::string_view text, std::
             p.flashCapacity = static_cast<std::size_t>(*number);
         } else if ((key == "vid" || key == "pid") && hexNumber(value) && *hexNumber(value) <= 0xFFFF) {
             (key == "vid" ? p.usbVid : p.usbPid) = static_cast<std::uint16_t>(*hexNumber(value));
+        } else if (key == "savefirst" && (value == "0" || value == "1")) {
+            p.saveFirst = value == "1";
         } else if (key.starts_with("set.") && key.size() > 4) {
             p.settings[key.substr(4)] = value;
         } else if (auto mine = ApplyDiagnosticsKey(p, key, value, error); mine != DiagnosticsKey::NotMine) {

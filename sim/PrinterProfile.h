@@ -39,6 +39,11 @@ struct PrinterProfile {
     std::map<std::uint16_t, KeySetting> keys;
     // Reply bytes of the actions that answer (e.g. a counter read with "do").
     std::map<std::string, std::string> actionReplies;
+    // Settings persist only after a save action: setval/setkey change what
+    // the printer answers at once, "save_param"/"save_param_zone" keep it,
+    // and "reset_printer" drops the connection and what was not saved.
+    // Off: every change is kept and reset_printer does nothing special.
+    bool saveFirst = false;
     // Appended to every getval answer.
     std::string textReplyTail = std::string(1, '\0');
 
@@ -99,7 +104,8 @@ struct PrinterProfile {
     static std::optional<PrinterProfile> named(std::string_view name);
     // "name" or "name;key=value;…" or "key=value;…" (separators ';' or ',').
     // Keys: profile, model, flavour, language, sn, ram, flash, vid, pid
-    // (hexadecimal), set.<setting>, and those of the information and status
+    // (hexadecimal), set.<setting>, savefirst=0|1, kestrel profiles
+    // (sim/KestrelProfiles.h), and those of the information and status
     // answers (sim/DiagnosticsReplies.h), nokey (sim/LinnetProfile.h). nullopt and *error on a bad part.
     static std::optional<PrinterProfile> parse(std::string_view text, std::string* error = nullptr);
 };

@@ -8,6 +8,7 @@
 #include "sim/ControlCodeHandlers.h"
 #include "sim/DiagnosticsReplies.h"
 #include "sim/EgretProfile.h"
+#include "sim/KestrelProfiles.h"
 
 namespace zarvo::sim {
 
@@ -75,6 +76,8 @@ void textCommand(SimulatedPrinter& printer, std::string_view verb, std::string_v
         if (!profile.answersTextCommands) return;
         if (*name == "factory_default") printer.restoreFactorySettings();
         if (AnswerWifiScan(printer, *name)) return;
+        if (profile.saveFirst && (*name == "save_param" || *name == "save_param_zone")) printer.saveSettings();
+        if (profile.saveFirst && *name == "reset_printer") printer.restartPrinter();
         if (auto it = profile.actionReplies.find(*name); it != profile.actionReplies.end()) printer.reply(it->second);
         else if (auto answer = DiagnosticsActionReply(profile, *name)) printer.reply(*answer);
         return;
@@ -97,7 +100,7 @@ void textCommand(SimulatedPrinter& printer, std::string_view verb, std::string_v
     printer.noteCommand("setval " + *name + (value ? "=" + *value : std::string()));
     // A new name past the printer's cap is not stored: a later getval of it
     // goes unanswered, as for any name the printer does not know.
-    if (!profile.answersTextCommands || !value) return;
+    if (!profile.answersTextCommands || !value || !printer.takeSettingWrite()) return;
     // Addresses travel with a dot after each part ("127.0.0.5."); the
     // printer keeps the address itself and answers it without that dot.
     if ((*name == "eth_ip" || *name == "eth_mask" || *name == "eth_gateway") && value->ends_with('.'))
@@ -118,6 +121,7 @@ void keyFrame(SimulatedPrinter& printer, bool set, std::string_view frame) {
     if (!profile.answersKeyFrames) return;
 
     if (set) {
+        if (!printer.takeSettingWrite()) return;
         KeySetting* setting = printer.storeKey(f.key);
         if (!setting) return;  // a new key past the cap: it stays unknown
         setting->value = f.value;
@@ -258,8 +262,9 @@ Match RawCommandHandler::handle(SimulatedPrinter& printer, std::string_view p) {
 
 std::vector<std::shared_ptr<CommandHandler>> BuiltInHandlers() {
     return {// control codes: the DPL set switch has no line end, so it is taken first
-            std::make_shared<ControlCodeHandler>(), std::make_shared<KeyValueHandler>(),
-            std::make_shared<ParameterBlockHandler>(), std::make_shared<RawCommandHandler>()};
+            std::make_shared<ControlCodeHandler>(), std::make_shared<DplTearOffHandler>(),
+            std::make_shared<KeyValueHandler>(), std::make_shared<ParameterBlockHandler>(),
+            std::make_shared<RawCommandHandler>()};
 }
 
 }  // namespace zarvo::sim

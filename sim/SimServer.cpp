@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "sim/SecretMask.h"
+
 namespace zarvo::sim {
 
 namespace {
@@ -50,10 +52,19 @@ SimServer::~SimServer() {
     for (auto& e : endpoints_) closeEndpoint(e);
 }
 
-void SimServer::logTraffic(const Endpoint& e, const char* direction, const std::uint8_t* bytes, std::size_t size) {
+void SimServer::logTraffic(Endpoint& e, const char* direction, const std::uint8_t* bytes, std::size_t size) {
     if (!log_) return;
-    std::string line = e.name + " " + direction + " " + std::to_string(size) +
-                       " bytes: " + escaped(bytes, std::min(size, kLoggedBytes));
+    const std::string_view raw(reinterpret_cast<const char*>(bytes), size);
+    std::string shown;
+    if (direction[0] == '<') {
+        shown = MaskSecretsSent(raw, e.secretAnswerNext);
+    } else {
+        shown = e.secretAnswerNext ? MaskSecretAnswer(raw) : std::string(raw);
+        e.secretAnswerNext = false;
+    }
+    std::string line =
+        e.name + " " + direction + " " + std::to_string(size) +
+        " bytes: " + escaped(reinterpret_cast<const std::uint8_t*>(shown.data()), std::min(shown.size(), kLoggedBytes));
     if (size > kLoggedBytes) line += " ...";
     log_(std::move(line));
 }

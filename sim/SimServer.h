@@ -56,13 +56,15 @@ private:
         int fd = -1;
         int keepOpenFd = -1;  // the pty's terminal side, held so the master never sees a hang-up
         std::shared_ptr<SimulatedPrinter> printer;
-        std::string name;  // "tcp ADDRESS:PORT" / "serial PATH", for the log
+        std::string name;               // "tcp ADDRESS:PORT" / "serial PATH", for the log
+        bool secretAnswerNext = false;  // the next answer is a secret: the log masks it
     };
     // Reads up to `budget` bytes (a listener: accepts a connection).
     void serveInput(Endpoint& e, std::vector<Endpoint>& added, std::size_t budget = kReadBudget);
     bool flushOutput(Endpoint& e);
     void closeEndpoint(Endpoint& e);
-    void logTraffic(const Endpoint& e, const char* direction, const std::uint8_t* bytes, std::size_t size);
+    // Secrets (passwords) are masked in the log (sim/SecretMask.h).
+    void logTraffic(Endpoint& e, const char* direction, const std::uint8_t* bytes, std::size_t size);
 
     std::function<void(std::string)> log_;
     std::vector<Endpoint> endpoints_;

@@ -58,6 +58,8 @@ SimulatedPrinter::SimulatedPrinter(PrinterProfile profile, Clock* clock)
       actions_(kJournalEntries, kJournalBytes, weighAction),
       keyFrames_(kJournalEntries, kJournalBytes, weighKeyFrame),
       lines_(kJournalEntries, kJournalBytes, weighText) {
+    savedSettings_ = profile_.settings;
+    savedKeys_ = profile_.keys;
     for (auto& h : BuiltInHandlers()) handlers_.push_back(std::move(h));
     // Stored files: before the built-in handlers, which would take a chunk
     // packet's head for a plain action.
@@ -89,8 +91,11 @@ void SimulatedPrinter::connect() {
     commandsThisConnection_ = 0;
     bytesWithoutLineEnd_ = 0;
     dropped_ = false;
+    dropAfterInput_ = false;
+    settingWritesThisConnection_ = 0;
     actionOpen_ = false;
     ++connections_;
+    if (!faults_.staleOnConnect.empty()) push(faults_.staleOnConnect, nowMs());
 }
 
 std::size_t SimulatedPrinter::bytesWithoutLineEnd() const {
@@ -165,7 +170,8 @@ bool SimulatedPrinter::receive(const std::uint8_t* data, std::size_t size) {
     // Consumed bytes are skipped while parsing and erased once per write.
     input_.erase(0, inputStart_);
     inputStart_ = 0;
-    if (faults_.dropAfterBytes && receivedThisConnection_ >= *faults_.dropAfterBytes) {
+    if (dropAfterInput_ || (faults_.dropAfterBytes && receivedThisConnection_ >= *faults_.dropAfterBytes)) {
+        dropAfterInput_ = false;
         dropped_ = true;
         clearOutput();
         clearInput();
@@ -340,9 +346,31 @@ void SimulatedPrinter::queueReply(std::string bytes) {
 
 void SimulatedPrinter::restoreFactorySettings() {
     std::lock_guard lock(mutex_);
-    profile_.settings = factory_.settings;
-    profile_.keys = factory_.keys;
+    profile_.settings = savedSettings_ = factory_.settings;
+    profile_.keys = savedKeys_ = factory_.keys;
     profile_.parameterBlock = factory_.parameterBlock;
+}
+
+void SimulatedPrinter::saveSettings() {
+    std::lock_guard lock(mutex_);
+    savedSettings_ = profile_.settings;
+    savedKeys_ = profile_.keys;
+}
+
+bool SimulatedPrinter::takeSettingWrite() {
+    std::lock_guard lock(mutex_);
+    ++settingWritesThisConnection_;
+    if (faults_.dropAtSettingWrite == 0 || settingWritesThisConnection_ < faults_.dropAtSettingWrite) return true;
+    // This write and every later one on the connection are lost.
+    dropAfterInput_ = true;
+    return false;
+}
+
+void SimulatedPrinter::restartPrinter() {
+    std::lock_guard lock(mutex_);
+    profile_.settings = savedSettings_;
+    profile_.keys = savedKeys_;
+    dropAfterInput_ = true;
 }
 
 bool SimulatedPrinter::storeSetting(const std::string& name, std::string value) {

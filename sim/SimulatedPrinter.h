@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -216,6 +217,14 @@ public:
     void queueReply(std::string bytes);
     // Settings, keys and parameter block back to what the printer was built with.
     void restoreFactorySettings();
+    // Save-first printers (PrinterProfile::saveFirst): the save action keeps
+    // the current named settings and keys; the restart puts back what was
+    // kept last and drops the connection once the bytes at hand are parsed.
+    void saveSettings();
+    void restartPrinter();
+    // A setval or setkey arrived: false when the fault plan drops the
+    // connection at this one (it is then not stored).
+    bool takeSettingWrite();
     // setval: stores a named setting; false (and counted) when the name is
     // new and kMaxSettingNames are stored already.
     bool storeSetting(const std::string& name, std::string value);
@@ -305,6 +314,10 @@ private:
     std::size_t commandsThisConnection_ = 0;  // journal lines since connect (FaultPlan::silentAfterCommands)
     std::size_t connections_ = 0;
     bool dropped_ = false;
+    bool dropAfterInput_ = false;  // restartPrinter: drop once the current write is parsed
+    std::size_t settingWritesThisConnection_ = 0;
+    std::map<std::string, std::string> savedSettings_;
+    std::map<std::uint16_t, KeySetting> savedKeys_;
 
     RecentList<std::string> log_;
     RecentList<ReceivedAction> actions_;

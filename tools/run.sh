@@ -37,7 +37,10 @@ fi
 # key-number frames (each status condition in turn on Refresh), a DPL printer
 # with control codes, an older raw-query printer, then one printer per
 # parameter-settings family (the Seagull forms are for the older firmware that
-# does not answer the version query).
+# does not answer the version query), then the key/value forms: the DPL
+# print-area printer (settings file), a key-number and a text-command printer
+# of the large label family (settings kept only by a save, so a Set that
+# resets without saving would show), and the reduced text-command sibling.
 printers=(
   127.0.0.2:9100,profile=tspl-flavour1,status=CoverOpen
   127.0.0.3:9100,profile=flavour2,status=cycle
@@ -72,6 +75,10 @@ printers=(
   "127.0.0.43:9100,model=Zarvo ZL-460E,set.ppl=epl"
   "127.0.0.44:9100,profile=flavour2,model=Zarvo ZL-428K"
   "127.0.0.45:9100,profile=flavour2"
+  127.0.0.30:9100,profile=kestrel-dpl,savefirst=1
+  127.0.0.31:9100,profile=kestrel-flavour2,savefirst=1
+  127.0.0.32:9100,profile=kestrel,savefirst=1
+  127.0.0.33:9100,profile=plover
 )
 args=()
 for p in "${printers[@]}"; do args+=(--printer "$p"); done

@@ -40,8 +40,9 @@ class TObj_Ult_PrtParaManage {
 public:
     static constexpr int kSpacing = 6;
 
-    // `debugLog` receives the placement lines (it may ignore them).
-    explicit TObj_Ult_PrtParaManage(std::function<void(const std::string&)> debugLog = {})
+    // `debugLog` receives the placement lines: every window hands the
+    // developer log in, so a row layout can be followed there.
+    explicit TObj_Ult_PrtParaManage(std::function<void(const std::string&)> debugLog)
         : debugLog_(std::move(debugLog)) {}
     ~TObj_Ult_PrtParaManage() { Clear(); }
 

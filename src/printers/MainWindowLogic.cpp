@@ -35,7 +35,7 @@ MainWindowLogic::MainWindowLogic(AppContext& ctx, MainWindowView& view)
 void MainWindowLogic::FormCreate() {
     AppGlobals& g = ctx_.globals;
     ApplyFactorySwitch(ctx_.args, g);
-    ctx_.DebugLog("");
+    DebugLog("");
     ctx_.DebugLog("运行时间:" + formatLocalTime(ctx_.clock.wallNow(), "yyyy-mm-dd hh:nn:ss-zzz"));
     ctx_.languageLibrary.load(ctx_.env.programDir);
     ctx_.commandLibrary.load(ctx_.env.programDir);
@@ -579,5 +579,7 @@ std::optional<std::string> MainWindowLogic::savedToolLanguageName() {
         return choice->name;
     return std::nullopt;
 }
+
+void MainWindowLogic::DebugLog(const std::string& line) { ctx_.DebugLog(line); }
 
 }  // namespace zarvo

@@ -29,6 +29,9 @@ class MainWindowLogic {
 public:
     MainWindowLogic(AppContext& ctx, MainWindowView& view);
 
+    // A line for the developer log (the row layouts report their placements).
+    void DebugLog(const std::string& line);
+
     // Window life cycle.
     void FormCreate();
     void FormShow();

@@ -8,6 +8,7 @@
 #include "parameters/ui/T_frmParaSet_Dunlin_Seagull.h"
 #include "parameters/ui/T_frmParaSet_Egret.h"
 #include "parameters/ui/T_frmParaSet_Godwit.h"
+#include "parameters/ui/T_frmParaSet_Kestrel.h"
 #include "parameters/ui/T_frmParaSet_Linnet.h"
 #include "parameters/ui/T_frmParaSet_Merlin.h"
 #include "parameters/ui/T_frmParaSet_Oriole.h"
@@ -42,6 +43,8 @@ void RegisterParameterForms(ParameterFormRegistry& forms, AppContext& ctx, QWidg
     forms.add(ParameterForm::Merlin, ModalParameterForm<T_frmParaSet_Merlin>(ctx, parent));
     forms.add(ParameterForm::Linnet, ModalParameterForm<T_frmParaSet_Linnet>(ctx, parent));
     forms.add(ParameterForm::Egret, ModalParameterForm<T_frmParaSet_Egret>(ctx, parent));
+    forms.add(ParameterForm::Kestrel, ModalParameterForm<T_frmParaSet_Kestrel>(ctx, parent));
+    forms.add(ParameterForm::Plover, ModalParameterForm<T_frmParaSet_Plover>(ctx, parent));
 }
 
 }  // namespace zarvo

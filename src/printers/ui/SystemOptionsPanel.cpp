@@ -37,7 +37,8 @@ QLabel* caption(QWidget* parent, const char* name) {
 }
 }  // namespace
 
-SystemOptionsPanel::SystemOptionsPanel(MainWindowLogic& logic, QWidget* parent) : QScrollArea(parent), logic_(logic) {
+SystemOptionsPanel::SystemOptionsPanel(MainWindowLogic& logic, QWidget* parent)
+    : QScrollArea(parent), logic_(logic), rows_([&logic](const std::string& line) { logic.DebugLog(line); }) {
     setObjectName("sboxSysPara");
     setFrameShape(QFrame::StyledPanel);
     inner_ = new QWidget;
