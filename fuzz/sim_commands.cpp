@@ -23,7 +23,7 @@ namespace {
 constexpr std::size_t kMaxInput = 4096;
 static_assert(kMaxInput <= sim::SimulatedPrinter::kMaxLine);
 constexpr std::array<const char*, 8> kProfiles{"tspl-flavour1", "flavour2", "two-language", "block-only",
-                                               "cpcl",          "esc",      "block-only",   "tspl-flavour1"};
+                                               "cpcl",          "esc",      "dpl",          "tspl-flavour1"};
 
 // Every answer byte queued, read the way a client reads: `max` bytes at a time.
 std::string readAll(sim::SimulatedPrinter& printer, std::size_t max) {

@@ -127,6 +127,14 @@ DplCodes dplCodes(const PrinterProfile& p) {
     return {'\x02', '\r', '\x01'};
 }
 
+// Where a CR LF line ends: the position of the CR before the input's first
+// LF; npos when there is no LF or no CR before it.
+std::size_t lineEnd(std::string_view input) {
+    const auto lf = input.find('\n');
+    if (lf == std::string_view::npos || lf == 0 || input[lf - 1] != '\r') return std::string_view::npos;
+    return lf - 1;
+}
+
 std::optional<int> digits(std::string_view s) {
     if (s.empty() || s.size() > 6 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
@@ -325,17 +333,19 @@ CommandHandler::ClaimStep FileStoreHandler::takePayload(SimulatedPrinter& printe
     Payload& p = *payload_;
     std::size_t taken = bytes.size();
     if (p.form == Payload::Form::TsplTemplate) {
-        // Up to and including CR LF EOP CR LF.
+        // Up to and including CR LF EOP CR LF; a file that runs past the
+        // printer's limit is given up at the same byte however it arrives.
         static const std::string kEnd = "\r\nEOP\r\n";
+        const std::size_t limit = kMaxLanguageCommand + kEnd.size();
         const std::size_t before = p.bytes.size();
-        p.bytes.append(bytes);
+        p.bytes.append(bytes.substr(0, limit - before));
         const auto end = p.bytes.find(kEnd, before >= kEnd.size() ? before - kEnd.size() : 0);
         if (end == std::string::npos) {
-            if (p.bytes.size() > kMaxLanguageCommand) {
-                payload_.reset();
-                return {taken, true};
-            }
-            return {taken, false};
+            const std::size_t appended = p.bytes.size() - before;
+            if (p.bytes.size() < limit) return {appended, false};
+            printer.noteCommand("download too long: " + p.name);
+            payload_.reset();
+            return {appended, true};
         }
         taken = end + kEnd.size() - before;
         p.bytes.resize(end);
@@ -445,13 +455,16 @@ CommandHandler::Match FileStoreHandler::tspl(SimulatedPrinter& printer, std::str
     if (couldBecome(input, kDownload)) return {Outcome::NeedMore, 0};
     if (startsWith(input, kDownload)) {
         const auto quote = input.find('"', kDownload.size());
+        // Each limit holds alike whether the bytes came at once or in pieces.
         if (quote == std::string_view::npos) return input.size() > 4096 ? Match{} : Match{Outcome::NeedMore, 0};
+        if (quote > 4096) return {};
         const std::string name(input.substr(kDownload.size(), quote - kDownload.size()));
         const std::string_view after = input.substr(quote + 1);
         if (after.empty()) return {Outcome::NeedMore, 0};
         if (after[0] == ',') {
             const auto comma = after.find(',', 1);
             if (comma == std::string_view::npos) return after.size() > 12 ? Match{} : Match{Outcome::NeedMore, 0};
+            if (comma > 12) return {};
             const auto size = digits(after.substr(1, comma - 1));
             if (!size || *size == 0) return {};
             payload_ = Payload{Payload::Form::TsplImage, name, static_cast<std::size_t>(*size), {}, {}, {}};
@@ -464,8 +477,9 @@ CommandHandler::Match FileStoreHandler::tspl(SimulatedPrinter& printer, std::str
         }
         return {};
     }
-    // The text commands end with CR LF; anything else goes to the other handlers.
-    const auto end = input.find("\r\n");
+    // The text commands end with CR LF at the line's first LF; anything else
+    // goes to the other handlers, which end a line at its LF.
+    const auto end = lineEnd(input);
     if (end == std::string_view::npos) return {};
     const std::string_view line = input.substr(0, end);
     const Match handled{Outcome::Handled, end + 2};
@@ -549,15 +563,23 @@ CommandHandler::Match FileStoreHandler::dpl(SimulatedPrinter& printer, std::stri
     if (startsWith(input, upload)) {
         const auto nameEnd = input.find(c.cr, upload.size());
         if (nameEnd == std::string_view::npos) return input.size() > 256 ? Match{} : Match{Outcome::NeedMore, 0};
+        if (nameEnd > 256) return {};
         const std::string name(input.substr(upload.size(), nameEnd - upload.size()));
         payload_ = Payload{Payload::Form::Dpl, name, 0, {}, {}, {}};
         return {Outcome::Handled, nameEnd + 1, Claim::UntilDone, 0};
     }
-    const auto end = input.find("\r\n");
-    if (end == std::string_view::npos) {
-        // The print line "E" <CR> is the only one whose own end may be CR.
+    const auto end = lineEnd(input);
+    if (input.find('\n') == std::string_view::npos) {
+        // A line that starts with the start character waits for its line end
+        // here: the other handlers would take a lone control byte as data.
+        // The control-code switch (start character, "KcCC", letter) has no
+        // line end: it is left to its own handler.
+        const std::string codeSwitch = stx + "KcCC";
+        const bool maybeSwitch = startsWith(input, codeSwitch) || couldBecome(input, codeSwitch);
+        if (startsWith(input, stx) && !maybeSwitch && input.size() <= 256) return {Outcome::NeedMore, 0};
         return {};
     }
+    if (end == std::string_view::npos || (startsWith(input, stx) && end > 256)) return {};
     const std::string_view line = input.substr(0, end);
     const Match handled{Outcome::Handled, end + 2};
     if (line == stx + "WG") {
@@ -620,6 +642,7 @@ CommandHandler::Match FileStoreHandler::zpl(SimulatedPrinter& printer, std::stri
         const auto c2 = c1 == std::string_view::npos ? c1 : input.find(',', c1 + 1);
         const auto c3 = c2 == std::string_view::npos ? c2 : input.find(',', c2 + 1);
         if (c3 == std::string_view::npos) return input.size() > 512 ? Match{} : Match{Outcome::NeedMore, 0};
+        if (c3 > 512) return {};
         const std::string name(input.substr(kGraphic.size(), c1 - kGraphic.size()));
         const std::string_view total = input.substr(c1 + 1, c2 - c1 - 1), row = input.substr(c2 + 1, c3 - c2 - 1);
         const auto t = digits(total);
@@ -633,6 +656,7 @@ CommandHandler::Match FileStoreHandler::zpl(SimulatedPrinter& printer, std::stri
     if (!startsWith(input, "^XA")) return {};
     const auto xz = input.find("^XZ");
     if (xz == std::string_view::npos) return input.size() > 65536 ? Match{} : Match{Outcome::NeedMore, 0};
+    if (xz > 65536) return {};
     std::size_t consumed = xz + 3;
     if (input.substr(consumed, 2) == "\r\n") consumed += 2;
     const std::string_view body = input.substr(3, xz - 3);
