@@ -64,8 +64,8 @@ printers=(
   127.0.0.25:9100,profile=oriole
   127.0.0.26:9100,profile=curlew
   127.0.0.27:9100,profile=linnet
-  127.0.0.34:9100,profile=egret-wifi
-  127.0.0.35:9100,profile=egret-ethernet
+  127.0.0.34:9100,profile=egret-wifi,savefirst=1
+  127.0.0.35:9100,profile=egret-ethernet,savefirst=1
   # file management: TSPL image and template, DPL image, ZPL image, the block
   # transfer, the chunk transfer, the reduced window (received files and
   # rendered pictures go to the demo folder's received/)

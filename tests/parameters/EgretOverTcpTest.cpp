@@ -52,10 +52,10 @@ AppGlobals wifiModel() {
 
 // Set on one connection, read back on the next: what was chosen is what the
 // printer keeps (names in UTF-8, the address, the stop position). The
-// printer here keeps settings without a save; a printer that keeps them only
-// after save_param_zone would prove the save comes before the reset.
+// printer keeps settings only after save_param_zone and drops what was not
+// saved when it resets, so the read-back also proves the save came first.
 TEST(EgretOverTcp, SetReconnectAndReadBack) {
-    test::SimProcess sim({"--printer", "127.0.0.1:0,profile=egret-wifi"});
+    test::SimProcess sim({"--printer", "127.0.0.1:0,profile=egret-wifi,savefirst=1"});
     ASSERT_TRUE(sim.ready());
     const AppGlobals g = wifiModel();
     EgretControls changed;
