@@ -1,4 +1,5 @@
 #pragma once
+#include <QLineEdit>
 #include <QString>
 #include <QWidget>
 #include <string>
@@ -15,5 +16,10 @@ W* named(QWidget* parent, const char* name) {
     w->setObjectName(name);
     return w;
 }
+
+// A password or PIN edit: its text is shown as dots except while the user
+// edits it, so a value read from the printer is not on screen for anyone
+// standing by. text() still gives the value to read and write.
+inline void MaskSecret(QLineEdit* edit) { edit->setEchoMode(QLineEdit::PasswordEchoOnEdit); }
 
 }  // namespace zarvo

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "catalogue/CatalogueKeys.h"
 #include "catalogue/ModelCatalogue.h"
@@ -201,6 +202,7 @@ void BlockFormWindow::buildControls() {
             c.edit = named<QLineEdit>(parent, f.component);
             c.edit->setMaxLength(f.encoding == BlockEncoding::Text ? f.textChars() : f.maxChars);
             c.edit->installEventFilter(this);
+            if (std::string_view(f.component).find("Password") != std::string_view::npos) MaskSecret(c.edit);
             c.widget = c.edit;
             if (f.encoding == BlockEncoding::Octet) {
                 c.edit->setFixedWidth(44);

@@ -184,6 +184,7 @@ void T_frmParaSet_Egret::buildBluetoothPage() {
     named<QLabel>(gpbBT, "lblBTPWD")->setGeometry(12, 62, 120, 24);
     txtBTPWD = place<QLineEdit>(gpbBT, "txtBTPWD", 136, 62, 150);
     txtBTPWD->setMaxLength(4);
+    MaskSecret(txtBTPWD);
     named<QLabel>(gpbBT, "lblBTPWDLen")->setGeometry(292, 62, 100, 24);
     chkSimplePairing = named<QCheckBox>(gpbBT, "chkSimplePairing");
     chkSimplePairing->setGeometry(12, 96, 370, 24);
@@ -213,6 +214,7 @@ void T_frmParaSet_Egret::buildNetworkPages() {
     btnWifiSTA_WifiName_Scan->setGeometry(kExtraX, kRowsTop + 65, 120, cmbWifiSTA_WifiName->height() + 2);
     named<QLabel>(w, "lblWPWD")->setGeometry(kLabelX, kRowsTop + 96, kLabelW, 24);
     txtWPWD = place<QLineEdit>(w, "txtWPWD", kControlX, kRowsTop + 96, kControlW);
+    MaskSecret(txtWPWD);
     comboRow(w, "lblWifiAP_PwdNeeded", cmbWifiAP_PwdNeeded, "cmbWifiAP_PwdNeeded", kRowsTop + 128);
     comboRow(w, "lblWDHCP", cmbWifiDhcp, "cmbWifiDhcp", kRowsTop + 160);
     addressRow(w, "lblWIP", "txtWIP", txtWIP, kRowsTop + 192);

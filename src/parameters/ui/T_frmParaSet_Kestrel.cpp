@@ -254,6 +254,7 @@ void T_frmParaSet_Kestrel::buildBluetoothPage() {
     QLineEdit* name = edit(gpbBT, "txtBTName", 10);
     name->installEventFilter(new KeyFilter(name, &KestrelSettings::CheckImportBTN));
     QLineEdit* password = edit(gpbBT, "txtBTPWD", 4);
+    MaskSecret(password);
     password->installEventFilter(new KeyFilter(password, &KestrelSettings::CheckImportBTP));
     grid->addWidget(label(gpbBT, "lblBTName"), 0, 0);
     grid->addWidget(name, 0, 1, 1, 6);

@@ -233,7 +233,9 @@ TEST(BlockFormWindow, EveryRegisteredFormSetsAnUnchangedBlockBack) {
         test::SaveScreenshot(*w, w->objectName().toStdString());
         const bool bluetooth =
             r.form == ParameterForm::Shrike || r.form == ParameterForm::Warbler || r.form == ParameterForm::Merlin;
-        EXPECT_EQ(w->findChild<QLineEdit*>("txtBluetoothPassword") != nullptr, bluetooth);
+        auto* password = w->findChild<QLineEdit*>("txtBluetoothPassword");
+        EXPECT_EQ(password != nullptr, bluetooth);
+        if (password) EXPECT_EQ(password->echoMode(), QLineEdit::PasswordEchoOnEdit) << "not shown in the clear";
         child<QPushButton>(*w, "btnSet")->click();
         ASSERT_TRUE(spinUntil([&] { return !w->isVisible(); }));
         EXPECT_EQ(b.printer->profile().parameterBlock, before);

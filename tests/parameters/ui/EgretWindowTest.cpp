@@ -84,6 +84,9 @@ TEST(EgretWindow, WifiModelReadsScansSetsAndCloses) {
         EXPECT_EQ(current(w, "cmbDensity"), "3") << "density offset: value 2 shows 3";
         EXPECT_EQ(w.txtPrintToStop->text().toStdString(), "-2");
         EXPECT_FALSE(w.txtWIP[0]->isEnabled()) << "DHCP on";
+        auto* password = child<QLineEdit>(w, "txtWPWD");
+        EXPECT_EQ(password->echoMode(), QLineEdit::PasswordEchoOnEdit) << "the password is not shown in the clear";
+        EXPECT_FALSE(password->text().isEmpty()) << "while its value is still there to send";
         QTabWidget* pages = w.PagecA;
         EXPECT_TRUE(pages->isTabVisible(pages->indexOf(w.gpbWIFISetting)));
         EXPECT_FALSE(pages->isTabVisible(pages->indexOf(w.gpbEthernetSetting)));
