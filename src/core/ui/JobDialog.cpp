@@ -8,6 +8,7 @@ namespace zarvo {
 
 JobDialog::JobDialog(QWidget* parent) : QDialog(parent), runner_(std::make_unique<JobRunner>()) {
     connect(runner_.get(), &JobRunner::ended, this, [this](const JobEnding& ending) { jobEnded(ending); });
+    connect(runner_.get(), &JobRunner::progress, this, [this](qint64 done, qint64 total) { jobProgress(done, total); });
 }
 
 JobDialog::~JobDialog() { stopJobs(); }
@@ -22,6 +23,15 @@ bool JobDialog::startJob(const std::string& name, std::function<void()> work) {
         work();
         return context.cancelRequested() ? JobEnding::cancelled() : JobEnding::finished();
     }));
+}
+
+bool JobDialog::startJob(std::shared_ptr<Job> job) {
+    if (!runner_ || busy() || !job) return false;
+    return runner_->start(std::move(job));
+}
+
+void JobDialog::cancelJob() {
+    if (runner_) runner_->requestCancel();
 }
 
 bool JobDialog::closeIfAsked() {
@@ -43,6 +53,7 @@ void JobDialog::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     closing_ = true;
+    closeRequested();
 }
 
 void JobDialog::reject() {
@@ -52,6 +63,7 @@ void JobDialog::reject() {
         return;
     }
     closing_ = true;
+    closeRequested();
 }
 
 }  // namespace zarvo

@@ -31,7 +31,18 @@ protected:
     // Starts `work` as the job `name`; false (nothing starts) while another
     // runs. The job's ending reaches jobEnded on this window's thread.
     bool startJob(const std::string& name, std::function<void()> work);
+    // Starts a job of its own (with progress and its own ending); false
+    // while another runs.
+    bool startJob(std::shared_ptr<Job> job);
     virtual void jobEnded(const JobEnding& ending) = 0;
+    // Progress the running job reports (latest values, on this thread).
+    virtual void jobProgress(qint64 done, qint64 total) {}
+    // A close was asked for while a job runs; the window closes once the job
+    // has ended (closeIfAsked). A window whose job can be stopped early asks
+    // for that here.
+    virtual void closeRequested() {}
+    // Asks the running job to stop at its next check.
+    void cancelJob();
     // In jobEnded: a close asked for while the job ran happens now; true
     // when the window closed.
     bool closeIfAsked();

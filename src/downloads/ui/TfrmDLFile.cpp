@@ -77,14 +77,9 @@ QLineEdit* numberField(QWidget* parent, const char* name, const char* value, int
 TfrmDLFile::TfrmDLFile(AppContext& ctx, QWidget* parent) : TfrmDLFile(ctx, false, parent) {}
 
 TfrmDLFile::TfrmDLFile(AppContext& ctx, bool kestrel, QWidget* parent)
-    : QDialog(parent),
-      ctx_(ctx),
-      logic_(std::make_unique<FileManager>(DownloadsContext::Of(ctx), kestrel)),
-      runner_(std::make_unique<JobRunner>()) {
+    : JobDialog(parent), ctx_(ctx), logic_(std::make_unique<FileManager>(DownloadsContext::Of(ctx), kestrel)) {
     setObjectName(kestrel ? "TfrmDLFile_Kestrel" : "TfrmDLFile");
     setModal(true);
-    connect(runner_.get(), &JobRunner::progress, this, &TfrmDLFile::jobProgress);
-    connect(runner_.get(), &JobRunner::ended, this, &TfrmDLFile::jobEnded);
     buildControls();
     LanguageIni();
 }
@@ -92,10 +87,8 @@ TfrmDLFile::TfrmDLFile(AppContext& ctx, bool kestrel, QWidget* parent)
 TfrmDLFile::~TfrmDLFile() {
     // A running job is cancelled and waited for before the logic it uses goes.
     if (auto download = logic_->download()) download->cancel = true;
-    runner_.reset();
+    stopJobs();
 }
-
-bool TfrmDLFile::busy() const { return runner_ && runner_->busy(); }
 
 QString TfrmDLFile::text(const char* key) const { return q(ctx_.Text(key)); }
 
@@ -275,28 +268,10 @@ void TfrmDLFile::FormShow() {
         }));
 }
 
-void TfrmDLFile::closeEvent(QCloseEvent* event) {
-    if (closed_ || !busy()) {
-        closed_ = true;
-        QDialog::closeEvent(event);
-        return;
-    }
+void TfrmDLFile::closeRequested() {
     // The transfer stops before its next packet; the window closes at its end.
-    event->ignore();
-    closing_ = true;
     if (auto download = logic_->download()) download->cancel = true;
-    runner_->requestCancel();
-}
-
-void TfrmDLFile::reject() {
-    if (closed_ || !busy()) {
-        closed_ = true;
-        QDialog::reject();
-        return;
-    }
-    closing_ = true;
-    if (auto download = logic_->download()) download->cancel = true;
-    runner_->requestCancel();
+    cancelJob();
 }
 
 // ---- controls ------------------------------------------------------------------------------------
@@ -373,7 +348,7 @@ void TfrmDLFile::btnDLFileClick() {
         // Cancel: the sender stops before its next packet; the button comes
         // back once it has ended.
         if (auto download = logic_->download()) download->cancel = true;
-        runner_->requestCancel();
+        cancelJob();
         cancelled_ = true;
         btnDLFile->setText(text("msgDL"));
         showProgress(false);
@@ -427,7 +402,7 @@ void TfrmDLFile::runList(ListAction action) {
 bool TfrmDLFile::run(Work work, std::shared_ptr<Job> job) {
     if (busy() || !job) return false;
     work_ = work;
-    runner_->start(std::move(job));
+    startJob(std::move(job));
     showBusy();
     return true;
 }
@@ -469,10 +444,7 @@ void TfrmDLFile::jobEnded(const JobEnding& ending) {
     if (ended == Work::Download && ending.outcome == JobOutcome::Failed && !noticed && !ending.messageKey.empty())
         ctx_.ui.showMessage(
             {ctx_.Text("_MSG_Title_Error"), ctx_.Text(ending.messageKey), MsgIcon::Error, MsgButtons::Ok, 0, false});
-    if (closing_) {
-        closed_ = true;
-        done(QDialog::Rejected);
-    }
+    closeIfAsked();
 }
 
 void TfrmDLFile::showResults() {

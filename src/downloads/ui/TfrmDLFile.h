@@ -1,7 +1,7 @@
 #pragma once
-#include <QDialog>
 #include <array>
 #include <memory>
+#include "core/ui/JobDialog.h"
 
 #include "downloads/FileManager.h"
 
@@ -17,29 +17,24 @@ class QTreeWidget;
 namespace zarvo {
 
 class AppContext;
-class JobRunner;
 
 // The file window: downloads an image, a template or an auto template into
 // the selected printer, lists, prints and deletes what it stores and shows
 // the free memory. Every printer exchange runs as a job off the window's
 // thread; while one runs only the cancel of a download is enabled. Closing
 // during a transfer cancels it, waits for the sender and then closes.
-class TfrmDLFile : public QDialog {
+class TfrmDLFile : public JobDialog {
     Q_OBJECT
 public:
     explicit TfrmDLFile(AppContext& ctx, QWidget* parent = nullptr);
     ~TfrmDLFile() override;
 
     FileManager& logic() { return *logic_; }
-    bool busy() const;
-
-    void reject() override;
 
 protected:
     // The reduced twin (key/value printers only, bitmaps, no name-length checks).
     TfrmDLFile(AppContext& ctx, bool kestrel, QWidget* parent);
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     enum class Work { None, Show, Storage, List, Download };
@@ -57,8 +52,9 @@ private:
     void DoActive_AutoTmp(ListAction action);
     void runList(ListAction action);
     bool run(Work work, std::shared_ptr<class Job> job);
-    void jobProgress(qint64 done, qint64 total);
-    void jobEnded(const JobEnding& ending);
+    void jobProgress(qint64 done, qint64 total) override;
+    void jobEnded(const JobEnding& ending) override;
+    void closeRequested() override;
     void showBusy();
     void showResults();
     void showProgress(bool visible);
@@ -69,11 +65,8 @@ private:
 
     AppContext& ctx_;
     std::unique_ptr<FileManager> logic_;
-    std::unique_ptr<JobRunner> runner_;
     Work work_ = Work::None;
     bool shown_ = false;
-    bool closing_ = false;
-    bool closed_ = false;
     bool cancelled_ = false;
 
     QGroupBox* gpbDLFiles = nullptr;
