@@ -73,7 +73,7 @@ printers=(
   "127.0.0.44:9100,profile=flavour2,model=Zarvo ZL-428K"
   "127.0.0.45:9100,profile=flavour2"
   # firmware packages through the package window (samples/FirmwareTwoSections.pkg)
-  "127.0.0.50:9100,model=Zarvo ZL-428K"
+  "127.0.0.50:9100,model=Zarvo ZL-428K,set.update_method=DFU"
   "127.0.0.51:9100,model=Zarvo ZL-428K,pkgstatus=4,pkgat=2"
   "127.0.0.52:9100,model=Zarvo ZL-428K,pkgsilentat=1"
   "127.0.0.53:9100,model=Zarvo ZL-428K,pkgflash=30000"

@@ -52,14 +52,8 @@ void TUpdateFWThread::fail(const std::string& progress) {
 void TUpdateFWThread::run() {
     PrinterHandle handle = kNullHandle;
     int r = channel_.HandleCreate(&handle, kHandleModel);
-    if (r == prt::kOk) {
-        const std::string port = "NET," + target_.ip;
-        r = channel_.HandleOpen(handle, port);
-        if (r == prt::kAlreadyOpen) {
-            channel_.HandleClose(handle);
-            r = channel_.HandleOpen(handle, port);
-        }
-    }
+    // HandleOpen closes and opens once more when the library answers 5.
+    if (r == prt::kOk) r = channel_.HandleOpen(handle, "NET," + target_.ip);
     if (r != prt::kOk) {
         openResult_ = r;
         ending_ = {PackageEnding::Kind::NoAnswer, r, 0};

@@ -178,6 +178,27 @@ TEST(PackageTransfer, WritesAndEndingsAgainstThePrinter) {
     }
 }
 
+// Package data may begin like a key/value command or hold lone control
+// bytes: the printer in package mode takes them as data, never as commands.
+TEST(PackageTransfer, DataThatLooksLikeCommandsIsData) {
+    DownloadsBench b(kZL428K, "tspl");
+    const std::string command =
+        std::string("\x1B\x1C\x26\x20\x56\x31\x20", 7) + "setval \"density\" \"15\"\r\n\x05\x1B";
+    Bytes pkg = PackageSectionBytes(static_cast<std::uint32_t>(command.size()));
+    std::copy(command.begin(), command.end(), pkg.begin() + 76);
+    const Bytes second = PackageSectionBytes(10, 2, "b", "V", 3);
+    pkg.insert(pkg.end(), second.begin(), second.end());
+    ASSERT_TRUE(FirmwarePackage::parse(pkg).valid());
+    const std::string densityBefore = b.printer->setting("density");
+    ASSERT_TRUE(b.ctx.printerChannel.OpenWithMessage());
+    ChannelPackageLink link(b.ctx.printerChannel);
+    PackageTransfer t(pkg, b.ctx.keyValue.DoCommand("dfu"), link, HeaderStatusReading::FiveTimes);
+    EXPECT_EQ(drive(t, b.clock).kind, StepOutcome::Kind::Finished);
+    EXPECT_EQ(stored(*b.printer), str(pkg));
+    EXPECT_EQ(b.printer->setting("density"), densityBefore);
+    EXPECT_TRUE(b.printer->unknownBytes().empty());
+}
+
 TEST(PackageTransfer, BadPackageAndStopSendNothingFurther) {
     DownloadsBench b(kZL428K, "tspl");
     ChannelPackageLink channel(b.ctx.printerChannel);
