@@ -400,3 +400,22 @@ TEST(PackageStatusTexts, EveryCodeHasItsTextAndTheKeyWithASpaceIsFound) {
     EXPECT_TRUE(PackageStatusKey(0).empty());
     EXPECT_TRUE(PackageStatusKey(7).empty());
 }
+
+TEST(PackageSimulatorSetup, FaultKeysParseAndBadValuesAreNamed) {
+    std::string error;
+    auto ok = sim::PrinterSetup::parse(
+        "tspl,pkgstatus=4,pkgat=2,pkgsilentat=3,pkgdropat=5,pkgresult=6,pkgflash=10,"
+        "pkgquiet=20,pkgresultlate=1,pkgnoresult=1",
+        &error);
+    ASSERT_TRUE(ok) << error;
+    const sim::FaultPlan& f = ok->faults;
+    EXPECT_EQ(std::vector<int>({f.packageStatus, f.packageStatusAt, f.packageSilentAt, f.packageDropAt, f.packageResult,
+                                f.packageFlashMs, f.packageQuietMs}),
+              std::vector<int>({4, 2, 3, 5, 6, 10, 20}));
+    EXPECT_TRUE(f.packageResultLate && f.packageNoResult);
+    for (const char* bad : {"pkgstatus=256", "pkgat=0", "pkgflash=x"}) {
+        error.clear();
+        EXPECT_FALSE(sim::PrinterSetup::parse(std::string("tspl,") + bad, &error)) << bad;
+        EXPECT_NE(error.find(std::string(bad).substr(0, std::string(bad).find('='))), std::string::npos) << error;
+    }
+}
