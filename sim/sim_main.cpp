@@ -121,7 +121,7 @@ int usage(const std::string& why) {
                  // firmware package mode
                  "  firmware packages (every printer): do \"dfu\" starts package mode; each 76-byte\n"
                  "             section header is answered with one status byte (0), its S data bytes\n"
-                 "             are taken without answer; no further header within pkgquiet=MS (500)\n"
+                 "             are taken without answer; no further header within pkgquiet=MS (1000)\n"
                  "             ends the package and the result byte follows pkgflash=MS (2000) later;\n"
                  "             the received package is kept as firmware-package (--files); faults:\n"
                  "             pkgstatus=K with pkgat=N (status K after header N, default 1),\n"

@@ -19,7 +19,11 @@ std::string PackageProgressText(const std::string& pattern, std::size_t total, s
 }
 
 std::string PackageEndingText(const ChannelMessages& messages, const StepOutcome& outcome) {
-    return messages.Text(outcome.messageKey) + outcome.detail;
+    std::string s = messages.Text(outcome.messageKey);
+    // A text with a place for the detail (the section of a package problem) takes it there.
+    const auto at = s.find("{0}");
+    if (at != std::string::npos) return s.replace(at, 3, outcome.detail);
+    return s + outcome.detail;
 }
 
 TUpdateFWThread::TUpdateFWThread(PrinterChannel& channel, const KeyValueProtocol& protocol, Clock& clock,

@@ -47,8 +47,8 @@ TEST(PackageOverTcp, WindowTransferAndWorkerLeaveTheFileInThePrinter) {
     const std::string received =
         (std::filesystem::temp_directory_path() / ("zarvo-fw-" + std::to_string(::getpid()))).string();
     std::filesystem::remove_all(received);
-    test::SimProcess sim({"--files", received, "--printer", "127.0.0.1:0,model=Zarvo ZL-428K,pkgflash=0,pkgquiet=100",
-                          "--printer", "127.0.0.1:0,model=Zarvo ZL-428K,pkgflash=0,pkgquiet=100", "--printer",
+    test::SimProcess sim({"--files", received, "--printer", "127.0.0.1:0,model=Zarvo ZL-428K,pkgflash=0", "--printer",
+                          "127.0.0.1:0,model=Zarvo ZL-428K,pkgflash=0", "--printer",
                           "127.0.0.1:0,model=Zarvo ZL-428K,pkgstatus=3,pkgat=2"});
     ASSERT_TRUE(sim.ready());
     SystemClock clock;
@@ -73,7 +73,7 @@ TEST(PackageOverTcp, WindowTransferAndWorkerLeaveTheFileInThePrinter) {
     const StepOutcome o = RunToEnd(*t, clock);
     EXPECT_EQ(o.kind, StepOutcome::Kind::Finished) << o.messageKey << o.detail;
     EXPECT_EQ(t->stepsDone(), d.package().stepCount());
-    EXPECT_EQ(readAll(received + "/127.0.0.1_" + std::to_string(sim.tcpPort(0)) + "/firmware-package.bin"), file);
+    EXPECT_TRUE(readAll(received + "/127.0.0.1_" + std::to_string(sim.tcpPort(0)) + "/firmware-package.bin") == file);
 
     // The batch worker on its own handle; the third printer refuses section 2.
     auto bytes = std::make_shared<const test::Bytes>(pkg);
@@ -88,7 +88,7 @@ TEST(PackageOverTcp, WindowTransferAndWorkerLeaveTheFileInThePrinter) {
     b.join();
     EXPECT_EQ(good.status, "FormDownloadStatus_Success");
     EXPECT_EQ(good.ended, 1);
-    EXPECT_EQ(readAll(received + "/127.0.0.1_" + std::to_string(sim.tcpPort(1)) + "/firmware-package.bin"), file);
+    EXPECT_TRUE(readAll(received + "/127.0.0.1_" + std::to_string(sim.tcpPort(1)) + "/firmware-package.bin") == file);
     EXPECT_EQ(refused.status, "FormDownloadStatus_Fail");
     EXPECT_TRUE(refused.failed);
     EXPECT_EQ(refused.progress, w.ctx.Text("FormGDL_err_Crc"));

@@ -374,12 +374,14 @@ TEST(PackageDownload, ChooseStartAndEndingMessages) {
     truncated.resize(60 + 76);
     struct Bad {
         std::string name, bytes, text;
-    } bads[] = {{"empty.pkg", "", "empty"}, {"cut.pkg", str(truncated), "section 1"}};
+    } bads[] = {{"empty.pkg", "", "The firmware file is empty."},
+                {"cut.pkg", str(truncated),
+                 "This is no valid firmware package: the data of section 1 runs past the end of the file."}};
     for (const Bad& bad : bads) {
         const std::string path = b.path(bad.name, bad.bytes);
         const auto problem = d.choose(path);
         ASSERT_TRUE(problem) << bad.name;
-        EXPECT_NE(problem->find(bad.text), std::string::npos) << *problem;
+        EXPECT_EQ(*problem, bad.text);
         std::string message;
         EXPECT_EQ(d.start(path, &message), nullptr);
         EXPECT_EQ(message, *problem);
