@@ -35,10 +35,23 @@ struct FaultPlan {
     bool memoryFull = false;                // full=1: no free memory; packets and files are refused
     std::string staleOnConnect;                 // bytes waiting to be read on every new connection
     std::size_t dropAtSettingWrite = 0;         // > 0: the connection drops at its Nth setval/setkey (not stored)
+
+    // ---- firmware package mode (sim/PackageHandlers.h) ----
+    int packageStatus = 0;           // pkgstatus=K: the status byte after header pkgat (default 1) is K
+    int packageStatusAt = 1;         // pkgat=N
+    int packageSilentAt = 0;         // pkgsilentat=N: no status byte after header N
+    int packageDropAt = 0;           // pkgdropat=N: the connection drops when header N arrives
+    int packageResult = 0;           // pkgresult=K: the final result byte is K
+    bool packageResultLate = false;  // pkgresultlate=1: the final result comes after 101 s
+    bool packageNoResult = false;    // pkgnoresult=1: no final result at all
+    int packageFlashMs = 2000;       // pkgflash=MS: time to flash after the package ended
+    int packageQuietMs = 1000;       // pkgquiet=MS: no header for this long ends the package
 };
 
 // Applies one file-store fault entry; false when the key is not one of them.
 bool ApplyFileStoreFault(FaultPlan& faults, const std::string& key, const std::string& value, std::string* error);
+// Applies one firmware package fault entry; false when the key is not one of them.
+bool ApplyPackageFault(FaultPlan& faults, const std::string& key, const std::string& value, std::string* error);
 
 // A printer as zarvo-sim and tests describe it in one text: the profile
 // entries of PrinterProfile::parse and the fault entries

@@ -129,6 +129,16 @@ int usage(const std::string& why) {
                  "             setval \"file_info\"), packlen=none|N (pack_length unanswered or N),\n"
                  "             capacity=ok|none|junk (capacity answers missing or not numbers), full=1\n"
                  "             (no free memory: packets and announcements refused), drop=N (above)\n"
+                 // firmware package mode
+                 "  firmware packages (every printer): do \"dfu\" starts package mode; each 76-byte\n"
+                 "             section header is answered with one status byte (0), its S data bytes\n"
+                 "             are taken without answer; no further header within pkgquiet=MS (1000)\n"
+                 "             ends the package and the result byte follows pkgflash=MS (2000) later;\n"
+                 "             the received package is kept as firmware-package (--files); faults:\n"
+                 "             pkgstatus=K with pkgat=N (status K after header N, default 1),\n"
+                 "             pkgsilentat=N (no status after header N), pkgdropat=N (connection lost\n"
+                 "             when header N arrives; the printer stays gone), pkgresult=K (result K),\n"
+                 "             pkgresultlate=1 (result after 101 s), pkgnoresult=1 (no result)\n"
                  "  --files DIR: every received file (.bin), its picture (.png) and every printed\n"
                  "             label (printed-N.png) go to DIR/<address>_<port>/\n"
                  "  --log: after \"ready\", the traffic on standard output (lines nobody reads in time are dropped)\n");

@@ -79,6 +79,11 @@ printers=(
   127.0.0.31:9100,profile=kestrel-flavour2,savefirst=1
   127.0.0.32:9100,profile=kestrel,savefirst=1
   127.0.0.33:9100,profile=plover
+  # firmware packages through the package window (samples/FirmwareTwoSections.pkg)
+  "127.0.0.50:9100,model=Zarvo ZL-428K,set.update_method=DFU"
+  "127.0.0.51:9100,model=Zarvo ZL-428K,pkgstatus=4,pkgat=2"
+  "127.0.0.52:9100,model=Zarvo ZL-428K,pkgsilentat=1"
+  "127.0.0.53:9100,model=Zarvo ZL-428K,pkgflash=30000"
 )
 args=()
 for p in "${printers[@]}"; do args+=(--printer "$p"); done
