@@ -33,10 +33,16 @@ struct FaultPlan {
     std::optional<std::string> packLength;  // packlen=none|N: pack_length unanswered or this number
     std::string capacityAnswers = "ok";     // capacity=ok|none|junk: capacity answers missing or not numbers
     bool memoryFull = false;                // full=1: no free memory; packets and files are refused
+
+    // ---- firmware update mode (sim/UpdateModeSetup.h) ----
+    UpdateModeFaults ota;
 };
 
 // Applies one file-store fault entry; false when the key is not one of them.
 bool ApplyFileStoreFault(FaultPlan& faults, const std::string& key, const std::string& value, std::string* error);
+
+// Applies one update-mode fault entry; false when the key is not one of them.
+bool ApplyUpdateModeFault(FaultPlan& faults, const std::string& key, const std::string& value, std::string* error);
 
 // A printer as zarvo-sim and tests describe it in one text: the profile
 // entries of PrinterProfile::parse and the fault entries

@@ -131,6 +131,11 @@ void SimServer::serveInput(Endpoint& e, std::vector<Endpoint>& added, std::size_
     if (e.kind == Endpoint::Kind::Listener) {
         int c = ::accept4(e.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (c < 0) return;
+        // A printer that reboots refuses connections until it is back.
+        if (e.printer->rebooting()) {
+            ::close(c);
+            return;
+        }
         int one = 1;
         ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         // One session per printer: a new connection replaces the old one. What

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "sim/DiagnosticsReplies.h"
 #include "sim/FileStoreHandlers.h"
 #include "sim/ProtocolHandlers.h"
+#include "sim/UpdateModeHandler.h"
 
 namespace zarvo::sim {
 
@@ -63,6 +65,24 @@ SimulatedPrinter::SimulatedPrinter(PrinterProfile profile, Clock* clock)
     // packet's head for a plain action.
     handlers_.insert(handlers_.begin(), std::make_shared<FileStoreHandler>());
     handlersBefore_ = 1;
+    // Firmware update mode: first of all, since its packets begin like a
+    // key/value action and "^END" has no line end.
+    handlers_.insert(handlers_.begin(), std::make_shared<UpdateModeHandler>());
+    ++handlersBefore_;
+}
+
+void SimulatedPrinter::reboot(std::int64_t ms) {
+    std::lock_guard lock(mutex_);
+    dropped_ = true;
+    clearOutput();
+    const std::int64_t now = nowMs();
+    rebootUntilMs_ = ms >= std::numeric_limits<std::int64_t>::max() - now ? std::numeric_limits<std::int64_t>::max()
+                                                                           : now + ms;
+}
+
+bool SimulatedPrinter::rebooting() const {
+    std::lock_guard lock(mutex_);
+    return clock_ && nowMs() < rebootUntilMs_;
 }
 
 void SimulatedPrinter::addHandler(std::shared_ptr<CommandHandler> handler, HandlerOrder order) {
