@@ -163,4 +163,35 @@ UpdateEntryFacts UpdateEntryFactsFor(const AppContext& ctx, int wifiMode) {
     return f;
 }
 
+PreparedUpdate PrepareUpdate(AppContext& ctx, const std::string& path, int wifiMode) {
+    PreparedUpdate out;
+    const auto entry = ChooseUpdateEntry(UpdateEntryFactsFor(ctx, wifiMode));
+    if (!entry) {
+        out.errorText = ctx.Text(kWifiModelRefusedKey);
+        return out;
+    }
+    FirmwareFileRead file = ReadFirmwareFile(path);
+    if (!file.errorKey.empty()) {
+        out.errorText = ctx.Text(file.errorKey);
+        return out;
+    }
+    UpdateModeTransfer::Setup setup{std::move(file.bytes), *entry, ctx.globals.ProtocolFlavour,
+                                    ctx.globals.CurrentPort};
+    out.transfer = std::make_unique<UpdateModeTransfer>(ctx.printerChannel, std::move(setup));
+    return out;
+}
+
+std::string UpdateEndingText(const AppContext& ctx, const StepOutcome& outcome, bool updateModeEntered) {
+    std::string text = (outcome.messageKey.empty() ? std::string() : ctx.Text(outcome.messageKey)) + outcome.detail;
+    if (outcome.kind == StepOutcome::Kind::Failed && updateModeEntered)
+        text += "\n" + ctx.Text("FormDFU_Linnet_MayRemain");
+    return text;
+}
+
+std::string UpdateProgressText(const AppContext& ctx, const UpdateModeTransfer& transfer) {
+    std::string text = ctx.Text("FormDownloadFont_lblProgressInfo");
+    text = replaceAll(std::move(text), "{1}", std::to_string(transfer.kbTotal()));
+    return replaceAll(std::move(text), "{2}", std::to_string(transfer.kbSent()));
+}
+
 }  // namespace zarvo

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,23 @@ private:
 
 // The facts that choose the way into update mode, for the selected printer.
 UpdateEntryFacts UpdateEntryFactsFor(const AppContext& ctx, int wifiMode);
+
+// The start of the update-mode window's download: the file read whole and
+// checked, the way into update mode chosen for the selected printer (Wi-Fi
+// mode refused for a model outside the Wi-Fi model list). Either a transfer
+// ready for its first step or the message to show.
+struct PreparedUpdate {
+    std::unique_ptr<UpdateModeTransfer> transfer;
+    std::string errorText;
+};
+PreparedUpdate PrepareUpdate(AppContext& ctx, const std::string& path, int wifiMode);
+
+// The message of a transfer's ending: its text and detail, and for a failure
+// after the printer was told to enter update mode, a second line saying it
+// may still be there.
+std::string UpdateEndingText(const AppContext& ctx, const StepOutcome& outcome, bool updateModeEntered);
+// The progress line: {1} = kbTotal, {2} = kbSent.
+std::string UpdateProgressText(const AppContext& ctx, const UpdateModeTransfer& transfer);
 
 // Texts of the firmware dispatch.
 inline constexpr const char* kToolMissingKey = "FormDFU_ToolMissing";      // {0}: the tool's path
