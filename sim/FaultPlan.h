@@ -34,12 +34,25 @@ struct FaultPlan {
     std::string capacityAnswers = "ok";     // capacity=ok|none|junk: capacity answers missing or not numbers
     bool memoryFull = false;                // full=1: no free memory; packets and files are refused
 
+    // ---- firmware package mode (sim/PackageHandlers.h) ----
+    int packageStatus = 0;           // pkgstatus=K: the status byte after header pkgat (default 1) is K
+    int packageStatusAt = 1;         // pkgat=N
+    int packageSilentAt = 0;         // pkgsilentat=N: no status byte after header N
+    int packageDropAt = 0;           // pkgdropat=N: the connection drops when header N arrives
+    int packageResult = 0;           // pkgresult=K: the final result byte is K
+    bool packageResultLate = false;  // pkgresultlate=1: the final result comes after 101 s
+    bool packageNoResult = false;    // pkgnoresult=1: no final result at all
+    int packageFlashMs = 2000;       // pkgflash=MS: time to flash after the package ended
+    int packageQuietMs = 500;        // pkgquiet=MS: no header for this long ends the package
+
     // ---- firmware update mode (sim/UpdateModeSetup.h) ----
     UpdateModeFaults ota;
 };
 
 // Applies one file-store fault entry; false when the key is not one of them.
 bool ApplyFileStoreFault(FaultPlan& faults, const std::string& key, const std::string& value, std::string* error);
+// Applies one firmware package fault entry; false when the key is not one of them.
+bool ApplyPackageFault(FaultPlan& faults, const std::string& key, const std::string& value, std::string* error);
 
 // Applies one update-mode fault entry; false when the key is not one of them.
 bool ApplyUpdateModeFault(FaultPlan& faults, const std::string& key, const std::string& value, std::string* error);

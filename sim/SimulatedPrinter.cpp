@@ -6,6 +6,7 @@
 
 #include "sim/DiagnosticsReplies.h"
 #include "sim/FileStoreHandlers.h"
+#include "sim/PackageHandlers.h"
 #include "sim/ProtocolHandlers.h"
 #include "sim/UpdateModeHandler.h"
 
@@ -65,6 +66,9 @@ SimulatedPrinter::SimulatedPrinter(PrinterProfile profile, Clock* clock)
     // packet's head for a plain action.
     handlers_.insert(handlers_.begin(), std::make_shared<FileStoreHandler>());
     handlersBefore_ = 1;
+    // Firmware package mode: its binary data may begin like any command.
+    handlers_.insert(handlers_.begin(), std::make_shared<PackageHandler>());
+    ++handlersBefore_;
     // Firmware update mode: first of all, since its packets begin like a
     // key/value action and "^END" has no line end.
     handlers_.insert(handlers_.begin(), std::make_shared<UpdateModeHandler>());
@@ -349,6 +353,19 @@ void SimulatedPrinter::sendLater(std::string_view bytes, int delayMs) {
     std::lock_guard lock(mutex_);
     if (dropped_ || bytes.empty() || !roomForReply(bytes.size(), 1)) return;
     push(std::string(bytes), nowMs() + delayMs);
+}
+
+void SimulatedPrinter::withdrawPending() {
+    std::lock_guard lock(mutex_);
+    const std::int64_t now = nowMs();
+    for (auto it = output_.begin(); it != output_.end();) {
+        if (it->readyAtMs > now) {
+            queuedReplyBytes_ -= it->bytes.size();
+            it = output_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void SimulatedPrinter::queueReply(std::string bytes) {

@@ -220,6 +220,9 @@ public:
     // Queues bytes that become ready `delayMs` from now, ignoring the faults
     // (for answers that arrive in pieces).
     void sendLater(std::string_view bytes, int delayMs);
+    // Takes back the queued answers that are not ready yet (an answer the
+    // printer had planned and then had no reason to send).
+    void withdrawPending();
     // Queues a piece of the test's own, ignoring the faults (stale bytes
     // before a command); an empty piece is a read that brings nothing.
     void queueReply(std::string bytes);

@@ -1,0 +1,102 @@
+#include "firmware/TUpdateFWThread.h"
+
+namespace zarvo {
+
+namespace {
+
+void replaceAll(std::string& s, const std::string& what, const std::string& with) {
+    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
+}
+
+}  // namespace
+
+std::string PackageProgressText(const std::string& pattern, std::size_t total, std::size_t done) {
+    std::string s = pattern;
+    replaceAll(s, "{1}", std::to_string(total));
+    replaceAll(s, "{2}", std::to_string(done));
+    return s;
+}
+
+std::string PackageEndingText(const ChannelMessages& messages, const StepOutcome& outcome) {
+    return messages.Text(outcome.messageKey) + outcome.detail;
+}
+
+TUpdateFWThread::TUpdateFWThread(PrinterChannel& channel, const KeyValueProtocol& protocol, Clock& clock,
+                                 std::shared_ptr<const std::vector<std::uint8_t>> package, UpdateTarget target,
+                                 UpdateObserver& observer)
+    : channel_(channel),
+      protocol_(protocol),
+      clock_(clock),
+      package_(std::move(package)),
+      target_(std::move(target)),
+      observer_(observer) {}
+
+TUpdateFWThread::~TUpdateFWThread() { join(); }
+
+void TUpdateFWThread::start() {
+    thread_ = std::thread([this] { run(); });
+}
+
+void TUpdateFWThread::join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void TUpdateFWThread::fail(const std::string& progress) {
+    observer_.rowStatus(target_.row, "FormDownloadStatus_Fail");
+    observer_.rowProgress(target_.row, progress);
+    observer_.rowFailed(target_.row, target_.name, target_.ip);
+    observer_.rowEnded(target_.row, false);
+}
+
+void TUpdateFWThread::run() {
+    PrinterHandle handle = kNullHandle;
+    int r = channel_.HandleCreate(&handle, kHandleModel);
+    if (r == prt::kOk) {
+        const std::string port = "NET," + target_.ip;
+        r = channel_.HandleOpen(handle, port);
+        if (r == prt::kAlreadyOpen) {
+            channel_.HandleClose(handle);
+            r = channel_.HandleOpen(handle, port);
+        }
+    }
+    if (r != prt::kOk) {
+        openResult_ = r;
+        ending_ = {PackageEnding::Kind::NoAnswer, r, 0};
+        if (handle != kNullHandle) channel_.HandleDestroy(handle);
+        fail(ResultText(channel_.messages(), "_Err_OpenPort", r));
+        return;
+    }
+
+    const auto& bytes = *package_;
+    const FirmwarePackage counts = FirmwarePackage::parse(bytes);
+    const std::size_t pieces = counts.pieceCount();
+    const std::string pattern = text("FormGDL_lblProgressInfo");
+    observer_.rowStatus(target_.row, "FormDownloadStatus_Downloading");
+    observer_.rowProgress(target_.row, "");
+
+    HandlePackageLink link(channel_, handle);
+    PackageTransfer transfer(bytes, protocol_.DoCommand("dfu"), link, HeaderStatusReading::Once);
+    std::size_t shown = static_cast<std::size_t>(-1);
+    StepOutcome o = transfer.step();
+    while (!o.ended()) {
+        const std::size_t steps = transfer.stepsDone();
+        if (steps != shown) {
+            shown = steps;
+            observer_.rowProgress(target_.row, PackageProgressText(pattern, pieces, transfer.piecesSent()));
+        }
+        clock_.sleepMs(static_cast<int>(o.delay.count()));
+        o = transfer.step();
+    }
+    ending_ = transfer.ending();
+    channel_.HandleClose(handle);  // the transfer closed it already; harmless again
+    channel_.HandleDestroy(handle);
+    if (o.kind == StepOutcome::Kind::Finished) {
+        observer_.rowStatus(target_.row, "FormDownloadStatus_Success");
+        observer_.rowEnded(target_.row, true);
+        return;
+    }
+    fail(PackageEndingText(channel_.messages(), o));
+}
+
+}  // namespace zarvo
