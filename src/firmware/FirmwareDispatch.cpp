@@ -8,6 +8,7 @@
 #include "connection/PortDiscovery.h"
 #include "context/AppContext.h"
 #include "core/TextFiles.h"
+#include "firmware/PackageDownload.h"
 #include "printers/FunctionRunner.h"
 #include "protocol/ChannelTransport.h"
 #include "protocol/KeyValueProtocol.h"
@@ -170,21 +171,25 @@ PreparedUpdate PrepareUpdate(AppContext& ctx, const std::string& path, int wifiM
         out.errorText = ctx.Text(kWifiModelRefusedKey);
         return out;
     }
-    FirmwareFileRead file = ReadFirmwareFile(path);
-    if (!file.errorKey.empty()) {
-        out.errorText = ctx.Text(file.errorKey);
+    std::string errorKey;
+    auto file = ReadFirmwareFile(path, &errorKey);
+    if (!file) {
+        out.errorText = ctx.Text(errorKey);
         return out;
     }
-    UpdateModeTransfer::Setup setup{std::move(file.bytes), *entry, ctx.globals.ProtocolFlavour,
-                                    ctx.globals.CurrentPort};
+    if (file->empty()) {
+        out.errorText = ctx.Text(kEmptyFirmwareFileKey);
+        return out;
+    }
+    UpdateModeTransfer::Setup setup{std::move(*file), *entry, ctx.globals.ProtocolFlavour, ctx.globals.CurrentPort};
     out.transfer = std::make_unique<UpdateModeTransfer>(ctx.printerChannel, std::move(setup));
     return out;
 }
 
 std::string UpdateEndingText(const AppContext& ctx, const StepOutcome& outcome, bool updateModeEntered) {
     std::string text = (outcome.messageKey.empty() ? std::string() : ctx.Text(outcome.messageKey)) + outcome.detail;
-    if (outcome.kind == StepOutcome::Kind::Failed && updateModeEntered)
-        text += "\n" + ctx.Text("FormDFU_Linnet_MayRemain");
+    if (outcome.kind != StepOutcome::Kind::Finished && updateModeEntered)
+        text += "\n" + ctx.Text(kFirmwareUpdateModeHintKey);
     return text;
 }
 

@@ -1,14 +1,13 @@
 #include "firmware/UpdateModeTransfer.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <system_error>
 
 #include "connection/KeyValueCommand.h"
 #include "connection/PrinterChannel.h"
 #include "downloads/TransferPackets.h"
+#include "firmware/FirmwarePackage.h"
+#include "firmware/PackageDownload.h"
 
 namespace zarvo {
 
@@ -27,7 +26,6 @@ const std::string& otaHead() {
 
 constexpr std::uint8_t kRawEnterUpdateMode[] = {0x1D, 0x75, 0x55, 0xAA};
 constexpr const char* kErrIO = "FormDownloadFont_ErrIO";
-constexpr const char* kStoppedKey = "FormDFU_Linnet_Stopped";
 
 }  // namespace
 
@@ -55,36 +53,6 @@ std::vector<std::uint8_t> UpdatePacket(std::span<const std::uint8_t> data, std::
     putLe32(packet, ChunkCrc32(piece));
     packet.insert(packet.end(), piece.begin(), piece.end());
     return packet;
-}
-
-FirmwareFileRead ReadFirmwareFile(const std::string& path) {
-    FirmwareFileRead out;
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-        out.errorKey = "_Err_FileNotExist";
-        return out;
-    }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        out.errorKey = "FormDFU_Linnet_ReadFileFail";
-        return out;
-    }
-    if (size > kMaxFirmwareFileBytes) {
-        out.errorKey = "_Err_FileToBig";
-        return out;
-    }
-    if (size == 0) {
-        out.errorKey = kEmptyFirmwareFileKey;
-        return out;
-    }
-    std::ifstream in(path, std::ios::binary);
-    out.bytes.resize(static_cast<std::size_t>(size));
-    if (!in || !in.read(reinterpret_cast<char*>(out.bytes.data()), static_cast<std::streamsize>(size)) ||
-        static_cast<std::uintmax_t>(in.gcount()) != size) {
-        out.bytes.clear();
-        out.errorKey = "FormDFU_Linnet_ReadFileFail";
-    }
-    return out;
 }
 
 UpdateModeTransfer::UpdateModeTransfer(PrinterChannel& channel, Setup setup)
@@ -118,7 +86,7 @@ void UpdateModeTransfer::stop() {
     if (ending_) return;
     channel_.LangClose();
     phase_ = Phase::Ended;
-    ending_ = StepOutcome::stopped(kStoppedKey);
+    ending_ = StepOutcome::stopped(kFirmwareStoppedKey);
 }
 
 StepOutcome UpdateModeTransfer::checkAck() {

@@ -56,20 +56,8 @@ inline constexpr std::size_t kUpdateAckSize = 8;
 // fields.
 std::vector<std::uint8_t> UpdatePacket(std::span<const std::uint8_t> data, std::size_t offset, std::size_t packetSize);
 
-// ---- the firmware file ----------------------------------------------------------------
-// Largest firmware file taken (read whole into memory; far above any real
-// image and below the 4 GiB the packet fields can address).
-inline constexpr std::uintmax_t kMaxFirmwareFileBytes = 64u * 1024u * 1024u;
-
-struct FirmwareFileRead {
-    std::vector<std::uint8_t> bytes;
-    std::string errorKey;  // empty: read; "_Err_FileNotExist", "_Err_FileToBig", …
-};
-// Reads a firmware file whole: it must exist, be readable, not be empty and
-// not exceed kMaxFirmwareFileBytes.
-FirmwareFileRead ReadFirmwareFile(const std::string& path);
-// An empty firmware file.
-inline constexpr const char* kEmptyFirmwareFileKey = "FormDFU_Linnet_EmptyFile";
+// An empty firmware file (refused before any mode is entered).
+inline constexpr const char* kEmptyFirmwareFileKey = "FormFirmware_Err_Empty";
 
 // ---- the transfer -------------------------------------------------------------------
 // Puts a firmware file into the selected printer through its update mode, one

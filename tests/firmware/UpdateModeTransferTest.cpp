@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 #include "connection/PrinterChannel.h"
 #include "downloads/TransferPackets.h"
@@ -259,7 +257,7 @@ TEST(UpdateModeTransfer, StopAndEmptyFile) {
     for (int i = 0; i < 100 && t.packetIndex() < 2; ++i) b.clock.advanceMs(t.step().delay.count());
     t.stop();
     EXPECT_EQ(t.step().kind, Kind::Stopped);
-    EXPECT_EQ(t.step().messageKey, "FormDFU_Linnet_Stopped");
+    EXPECT_EQ(t.step().messageKey, "FormFirmware_Stopped");
     EXPECT_TRUE(t.updateModeEntered());
     EXPECT_TRUE(b.portClosed());
     EXPECT_EQ(b.state().packets, 2);
@@ -271,23 +269,4 @@ TEST(UpdateModeTransfer, StopAndEmptyFile) {
     EXPECT_EQ(end.kind, Kind::Failed);
     EXPECT_EQ(end.messageKey, kEmptyFirmwareFileKey);
     EXPECT_TRUE(e.printer->received().empty());
-}
-
-TEST(FirmwareFile, MissingEmptyTooBigAndRead) {
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "fwfile";
-    std::filesystem::create_directories(dir);
-    auto make = [&](const std::string& name, std::uintmax_t size) {
-        const auto p = dir / name;
-        std::ofstream(p, std::ios::binary | std::ios::trunc) << std::string(std::min<std::uintmax_t>(size, 8), 'x');
-        std::filesystem::resize_file(p, size);
-        return p.string();
-    };
-    EXPECT_EQ(ReadFirmwareFile((dir / "none.bin").string()).errorKey, "_Err_FileNotExist");
-    EXPECT_EQ(ReadFirmwareFile(dir.string()).errorKey, "_Err_FileNotExist");
-    EXPECT_EQ(ReadFirmwareFile(make("empty.bin", 0)).errorKey, kEmptyFirmwareFileKey);
-    EXPECT_EQ(ReadFirmwareFile(make("big.bin", kMaxFirmwareFileBytes + 1)).errorKey, "_Err_FileToBig");
-    const auto ok = ReadFirmwareFile(make("ok.bin", 3000));
-    EXPECT_EQ(ok.errorKey, "");
-    EXPECT_EQ(ok.bytes.size(), 3000u);
-    std::filesystem::remove_all(dir);
 }

@@ -9,6 +9,7 @@
 
 #include "context/AppContext.h"
 #include "firmware/FirmwareDispatch.h"
+#include "firmware/PackageDownload.h"
 #include "firmware/UpdateModeTransfer.h"
 #include "firmware/ui/StepTimerDriver.h"
 
@@ -16,7 +17,6 @@ namespace zarvo {
 
 namespace {
 QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-constexpr const char* kStoppedKey = "FormDFU_Linnet_Stopped";
 }  // namespace
 
 TfrmDFU_Linnet::TfrmDFU_Linnet(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
@@ -89,7 +89,7 @@ void TfrmDFU_Linnet::Button2Click() {
 
 void TfrmDFU_Linnet::btnDownloadClick() {
     if (running()) {
-        driver_->stop(kStoppedKey);
+        driver_->stop(kFirmwareStoppedKey);
         return;
     }
     PreparedUpdate prepared = PrepareUpdate(ctx_, txtFileName->text().toStdString(), wifiMode);
@@ -129,12 +129,12 @@ void TfrmDFU_Linnet::ended(const StepOutcome& outcome) {
 }
 
 void TfrmDFU_Linnet::btnCloseClick() {
-    if (running()) driver_->stop(kStoppedKey);
+    if (running()) driver_->stop(kFirmwareStoppedKey);
     accept();
 }
 
 void TfrmDFU_Linnet::reject() {
-    if (running()) driver_->stop(kStoppedKey);
+    if (running()) driver_->stop(kFirmwareStoppedKey);
     QDialog::reject();
 }
 
