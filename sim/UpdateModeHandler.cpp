@@ -61,6 +61,7 @@ CommandHandler::Match UpdateModeHandler::handle(SimulatedPrinter& printer, std::
     if (whole(kEnterOta)) {
         state.active = true;
         state.wifi = false;
+        state.image.clear();  // each update starts from the beginning
         state.entries.push_back("enter_ota");
         printer.noteAction({"enter_ota", {}, {}});
         if (profile.ota.quickOta) printer.reply("OK\r\n");
@@ -70,6 +71,7 @@ CommandHandler::Match UpdateModeHandler::handle(SimulatedPrinter& printer, std::
     if (whole(kWifiEnterOta)) {
         state.active = true;
         state.wifi = true;
+        state.wifiImage.clear();
         state.entries.push_back("wifi_enter_ota");
         printer.noteAction({"wifi_enter_ota", {}, {}});
         return {Outcome::Handled, kWifiEnterOta.size()};
@@ -77,6 +79,7 @@ CommandHandler::Match UpdateModeHandler::handle(SimulatedPrinter& printer, std::
     if (whole(kRawEnter)) {
         state.active = true;
         state.wifi = false;
+        state.image.clear();
         state.entries.push_back("raw");
         printer.noteCommand("raw 1D 75 55 AA");
         printer.reboot(profile.ota.rebootMs);

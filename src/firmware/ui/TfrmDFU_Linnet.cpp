@@ -120,10 +120,6 @@ void TfrmDFU_Linnet::ended(const StepOutcome& outcome) {
     Button2->setEnabled(true);
     txtFileName->setEnabled(true);
     const std::string message = UpdateEndingText(ctx_, outcome, entered);
-    // The transfer has closed the port; it goes once the message is read.
-    QTimer::singleShot(0, this, [this] {
-        if (!running()) transfer_.reset();
-    });
     if (outcome.kind == StepOutcome::Kind::Failed) ctx_.MsgError(message);
     else ctx_.MsgInfo(message);
 }

@@ -30,6 +30,8 @@ public:
     // 1 for the Wi-Fi module's firmware; set before the window is shown.
     int wifiMode = 0;
     bool running() const;
+    // The run in progress or just ended (null before the first start).
+    const UpdateModeTransfer* transfer() const { return transfer_.get(); }
 
     void reject() override;
 
