@@ -75,6 +75,17 @@ int SimServer::listenTcp(const std::string& address, int port, std::shared_ptr<S
         *error = "bad port " + std::to_string(port);
         return -1;
     }
+    int bound = 0;
+    const int fd = openListener(address, port, &bound, error);
+    if (fd < 0) return -1;
+    Endpoint e{Endpoint::Kind::Listener, fd, -1, std::move(printer), "tcp " + address + ":" + std::to_string(bound)};
+    e.address = address;
+    e.port = bound;
+    endpoints_.push_back(std::move(e));
+    return bound;
+}
+
+int SimServer::openListener(const std::string& address, int port, int* bound, std::string* error) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         *error = std::strerror(errno);
@@ -93,10 +104,8 @@ int SimServer::listenTcp(const std::string& address, int port, std::shared_ptr<S
     }
     socklen_t len = sizeof sa;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    const int bound = ntohs(sa.sin_port);
-    endpoints_.push_back(
-        {Endpoint::Kind::Listener, fd, -1, std::move(printer), "tcp " + address + ":" + std::to_string(bound)});
-    return bound;
+    *bound = ntohs(sa.sin_port);
+    return fd;
 }
 
 std::string SimServer::openPty(std::shared_ptr<SimulatedPrinter> printer, std::string* error) {
@@ -131,7 +140,7 @@ void SimServer::serveInput(Endpoint& e, std::vector<Endpoint>& added, std::size_
     if (e.kind == Endpoint::Kind::Listener) {
         int c = ::accept4(e.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (c < 0) return;
-        // A printer that reboots refuses connections until it is back.
+        // Accepted just as its printer began to reboot: refused.
         if (e.printer->rebooting()) {
             ::close(c);
             return;
@@ -207,8 +216,29 @@ bool SimServer::flushOutput(Endpoint& e) {
     }
 }
 
+void SimServer::pauseRebootingListeners() {
+    for (auto& e : endpoints_) {
+        if (e.kind != Endpoint::Kind::Listener) continue;
+        const bool rebooting = e.printer->rebooting();
+        if (rebooting && !e.paused && e.fd >= 0) {
+            // No listener: connections are refused at once.
+            ::close(e.fd);
+            e.fd = -1;
+            e.paused = true;
+            if (log_) log_(e.name + " rebooting");
+        } else if (!rebooting && e.paused) {
+            std::string error;
+            int bound = 0;
+            e.fd = openListener(e.address, e.port, &bound, &error);
+            e.paused = e.fd < 0;
+            if (log_) log_(e.name + (e.paused ? " cannot listen again: " + error : " back"));
+        }
+    }
+}
+
 void SimServer::run() {
     while (!stop_) {
+        pauseRebootingListeners();
         std::vector<pollfd> fds;
         int timeout = 100;
         for (auto& e : endpoints_) {
@@ -228,7 +258,7 @@ void SimServer::run() {
                 closeEndpoint(e);
         }
         for (auto& a : added) endpoints_.push_back(std::move(a));
-        std::erase_if(endpoints_, [](const Endpoint& e) { return e.fd < 0; });
+        std::erase_if(endpoints_, [](const Endpoint& e) { return e.fd < 0 && !e.paused; });
     }
 }
 

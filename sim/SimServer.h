@@ -56,8 +56,17 @@ private:
         int fd = -1;
         int keepOpenFd = -1;  // the pty's terminal side, held so the master never sees a hang-up
         std::shared_ptr<SimulatedPrinter> printer;
-        std::string name;  // "tcp ADDRESS:PORT" / "serial PATH", for the log
+        std::string name;     // "tcp ADDRESS:PORT" / "serial PATH", for the log
+        bool paused = false;  // a listener closed while its printer reboots
+        std::string address;  // a listener's address and port, to listen again
+        int port = 0;
     };
+    // Listeners of rebooting printers stop listening (connections are
+    // refused) and listen again once their printer is back.
+    void pauseRebootingListeners();
+    // A non-blocking listening socket on address:port (0: any free port);
+    // -1 and *error when it cannot listen.
+    static int openListener(const std::string& address, int port, int* bound, std::string* error);
     // Reads up to `budget` bytes (a listener: accepts a connection).
     void serveInput(Endpoint& e, std::vector<Endpoint>& added, std::size_t budget = kReadBudget);
     bool flushOutput(Endpoint& e);

@@ -46,6 +46,19 @@ Fit fit(std::string_view input, std::string_view command) {
     return Fit::No;
 }
 
+// With --files, the image received so far goes to the output folder as
+// firmware-update-image.bin (firmware-wifi-image.bin).
+void writeOut(SimulatedPrinter& printer) {
+    FileStore& files = printer.files();
+    if (files.outputDir.empty()) return;
+    const UpdateModeState& state = printer.updateMode();
+    StoredFile file;
+    file.kind = "firmware";
+    file.name = state.wifi ? "wifi-image" : "update-image";
+    file.bytes = state.wifi ? state.wifiImage : state.image;
+    files.completed(file);
+}
+
 }  // namespace
 
 CommandHandler::Match UpdateModeHandler::handle(SimulatedPrinter& printer, std::string_view input) {
@@ -96,6 +109,7 @@ CommandHandler::Match UpdateModeHandler::handle(SimulatedPrinter& printer, std::
         if (whole(kEnd)) {
             state.ended = true;
             printer.noteCommand("line ^END");
+            writeOut(printer);
             return {Outcome::Handled, kEnd.size()};
         }
         const Fit head = fit(input, kOtaHead);
@@ -144,6 +158,8 @@ void UpdateModeHandler::finishPacket(SimulatedPrinter& printer) {
                       SimChunkCrc(packet_.data) == packet_.crc && faults.errorAt != number;
     if (good) image += packet_.data;
     else ++state.refused;
+    // A short packet is the last one of an image.
+    if (good && packet_.length < printer.profile().ota.packetSize) writeOut(printer);
     packet_ = {};
     if (faults.silentAt == number) return;
     const std::string ack =

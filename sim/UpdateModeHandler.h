@@ -19,6 +19,9 @@ namespace zarvo::sim {
 //    1B 1C 26, the packet number (4, LE) and a status byte (0 accepted,
 //    1 refused); accepted data is kept in UpdateModeState;
 //  - "^END" (no line end) is noted.
+// With an output folder (zarvo-sim --files), the image is written there as
+// firmware-update-image.bin (or firmware-wifi-image.bin) after a packet
+// shorter than the packet size and after "^END".
 // "ZZZDFUMODE" and getval "update_method" are plain lines and settings of
 // the built-in handlers (set.update_method=BIN|DFU).
 // Placed before every other handler: a packet begins like a key/value
