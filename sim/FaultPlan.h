@@ -43,7 +43,7 @@ struct FaultPlan {
     bool packageResultLate = false;  // pkgresultlate=1: the final result comes after 101 s
     bool packageNoResult = false;    // pkgnoresult=1: no final result at all
     int packageFlashMs = 2000;       // pkgflash=MS: time to flash after the package ended
-    int packageQuietMs = 500;        // pkgquiet=MS: no header for this long ends the package
+    int packageQuietMs = 1000;       // pkgquiet=MS: no header for this long ends the package
 
     // ---- firmware update mode (sim/UpdateModeSetup.h) ----
     UpdateModeFaults ota;

@@ -15,7 +15,9 @@ namespace zarvo::sim {
 // The printer knows the package has ended when no further header begins
 // within a quiet time after a section's data: it plans the result byte for
 // quiet + flash time after the last data byte and takes the plan back when
-// the first byte of another header arrives. Key/value commands after a
+// the first byte of another header arrives. The quiet time must outlast the
+// host's wait for a status byte (a section without data ends at its header,
+// and the next header follows only after that wait). Key/value commands after a
 // complete section also end the mode. Faults (FaultPlan's package block):
 // status code K at section N, no status at section N, the connection dropped
 // when header N arrives (the printer stays gone), result code K, a result

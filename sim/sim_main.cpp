@@ -118,6 +118,17 @@ int usage(const std::string& why) {
                  "             setval \"file_info\"), packlen=none|N (pack_length unanswered or N),\n"
                  "             capacity=ok|none|junk (capacity answers missing or not numbers), full=1\n"
                  "             (no free memory: packets and announcements refused), drop=N (above)\n"
+                 // firmware package mode
+                 "  firmware packages (every printer): do \"dfu\" starts package mode; each 76-byte\n"
+                 "             section header is answered with one status byte (0), its S data bytes\n"
+                 "             are taken without answer; no further header within pkgquiet=MS (1000)\n"
+                 "             ends the package and the result byte follows pkgflash=MS (2000) later;\n"
+                 "             the received package is kept as firmware-package (--files); faults:\n"
+                 "             pkgstatus=K with pkgat=N (status K after header N, default 1),\n"
+                 "             pkgsilentat=N (no status after header N), pkgdropat=N (connection lost\n"
+                 "             when header N arrives; the printer stays gone), pkgresult=K (result K),\n"
+                 "             pkgresultlate=1 (result after 101 s), pkgnoresult=1 (no result)\n"
+                 // firmware update mode
                  "  firmware update mode (every printer): do \"enter_ota\" (answered OK with quickota=1,\n"
                  "             otherwise a reboot: the connection drops, connections are refused for\n"
                  "             reboot=MS|never, default 3000), raw 1D 75 55 AA (a reboot), do \"wifi_enter_ota\"\n"

@@ -74,6 +74,11 @@ printers=(
   "127.0.0.43:9100,model=Zarvo ZL-460E,set.ppl=epl"
   "127.0.0.44:9100,profile=flavour2,model=Zarvo ZL-428K"
   "127.0.0.45:9100,profile=flavour2"
+  # firmware packages through the package window (samples/FirmwareTwoSections.pkg)
+  "127.0.0.50:9100,model=Zarvo ZL-428K,set.update_method=DFU"
+  "127.0.0.51:9100,model=Zarvo ZL-428K,pkgstatus=4,pkgat=2"
+  "127.0.0.52:9100,model=Zarvo ZL-428K,pkgsilentat=1"
+  "127.0.0.53:9100,model=Zarvo ZL-428K,pkgflash=30000"
   # firmware update: package window through the DFU choice, update-mode window
   # through the BIN choice (a reboot into update mode), directly (Linnet), the
   # external DFU tool, the Wi-Fi module, a quick-OTA printer with "^END"

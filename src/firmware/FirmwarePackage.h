@@ -72,6 +72,11 @@ private:
 // The language key of the message that refuses a package.
 std::string PackageProblemKey(PackageProblem problem);
 
+// What completes that message: the section number ("" for problems of the whole file).
+inline std::string PackageProblemDetail(const PackageCheck& check) {
+    return check.section > 0 ? std::to_string(check.section) : std::string();
+}
+
 // The language key of a printer status or result code 1-6; empty for 0 and for
 // codes without a text. Code 4's key ends with a space.
 std::string PackageStatusKey(int code);

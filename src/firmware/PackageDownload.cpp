@@ -44,10 +44,8 @@ std::optional<std::string> PackageDownload::choose(const std::string& path) {
     if (!bytes) return text(key);
     FirmwarePackage parsed = FirmwarePackage::parse(std::move(*bytes));
     if (!parsed.valid()) {
-        std::string message = text(PackageProblemKey(parsed.validity().problem));
-        const auto at = message.find("{0}");
-        if (at != std::string::npos) message.replace(at, 3, std::to_string(parsed.validity().section));
-        return message;
+        return PackageEndingText(channel_.messages(), StepOutcome::failed(PackageProblemKey(parsed.validity().problem),
+                                                                          PackageProblemDetail(parsed.validity())));
     }
     package_ = std::move(parsed);
     chosenPath_ = path;

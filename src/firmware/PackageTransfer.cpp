@@ -41,7 +41,7 @@ StepOutcome PackageTransfer::step() {
             ending_ = {K::BadPackage, 0, check_.section};
             phase_ = Phase::Ended;
             link_.close();
-            endOutcome_ = StepOutcome::failed(PackageProblemKey(check_.problem));
+            endOutcome_ = StepOutcome::failed(PackageProblemKey(check_.problem), PackageProblemDetail(check_));
             return endOutcome_;
         }
         const int r = link_.write(reinterpret_cast<const std::uint8_t*>(dfuCommand_.data()), dfuCommand_.size());

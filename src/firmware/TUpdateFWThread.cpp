@@ -19,7 +19,11 @@ std::string PackageProgressText(const std::string& pattern, std::size_t total, s
 }
 
 std::string PackageEndingText(const ChannelMessages& messages, const StepOutcome& outcome) {
-    return messages.Text(outcome.messageKey) + outcome.detail;
+    std::string s = messages.Text(outcome.messageKey);
+    // A text with a place for the detail (the section of a package problem) takes it there.
+    const auto at = s.find("{0}");
+    if (at != std::string::npos) return s.replace(at, 3, outcome.detail);
+    return s + outcome.detail;
 }
 
 TUpdateFWThread::TUpdateFWThread(PrinterChannel& channel, const KeyValueProtocol& protocol, Clock& clock,
@@ -52,14 +56,8 @@ void TUpdateFWThread::fail(const std::string& progress) {
 void TUpdateFWThread::run() {
     PrinterHandle handle = kNullHandle;
     int r = channel_.HandleCreate(&handle, kHandleModel);
-    if (r == prt::kOk) {
-        const std::string port = "NET," + target_.ip;
-        r = channel_.HandleOpen(handle, port);
-        if (r == prt::kAlreadyOpen) {
-            channel_.HandleClose(handle);
-            r = channel_.HandleOpen(handle, port);
-        }
-    }
+    // HandleOpen closes and opens once more when the library answers 5.
+    if (r == prt::kOk) r = channel_.HandleOpen(handle, "NET," + target_.ip);
     if (r != prt::kOk) {
         openResult_ = r;
         ending_ = {PackageEnding::Kind::NoAnswer, r, 0};

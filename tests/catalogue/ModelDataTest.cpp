@@ -202,6 +202,19 @@ TEST(ModelData, EveryGatedButtonIsReached) {
     }
 }
 
+// The firmware package window opens for the models of "IsbtnGDL"; the
+// restart note after its success shows for some of them and not for others.
+TEST(ModelData, PackageWindowAndItsRestartListAreReached) {
+    ShippedData d;
+    bool restart = false, noRestart = false;
+    for (const auto& n : d.company) {
+        if (!d.in("IsbtnGDL", n)) continue;
+        (d.in("UpdateRestart", n) ? restart : noRestart) = true;
+    }
+    EXPECT_TRUE(restart) << "no package-window model restarts after an update";
+    EXPECT_TRUE(noRestart) << "every package-window model restarts after an update";
+}
+
 TEST(ModelData, FeatureClassesAndFamiliesServeCompanyModels) {
     ShippedData d;
     for (const auto& n : d.company) {

@@ -178,6 +178,27 @@ TEST(PackageTransfer, WritesAndEndingsAgainstThePrinter) {
     }
 }
 
+// Package data may begin like a key/value command or hold lone control
+// bytes: the printer in package mode takes them as data, never as commands.
+TEST(PackageTransfer, DataThatLooksLikeCommandsIsData) {
+    DownloadsBench b(kZL428K, "tspl");
+    const std::string command =
+        std::string("\x1B\x1C\x26\x20\x56\x31\x20", 7) + "setval \"density\" \"15\"\r\n\x05\x1B";
+    Bytes pkg = PackageSectionBytes(static_cast<std::uint32_t>(command.size()));
+    std::copy(command.begin(), command.end(), pkg.begin() + 76);
+    const Bytes second = PackageSectionBytes(10, 2, "b", "V", 3);
+    pkg.insert(pkg.end(), second.begin(), second.end());
+    ASSERT_TRUE(FirmwarePackage::parse(pkg).valid());
+    const std::string densityBefore = b.printer->setting("density");
+    ASSERT_TRUE(b.ctx.printerChannel.OpenWithMessage());
+    ChannelPackageLink link(b.ctx.printerChannel);
+    PackageTransfer t(pkg, b.ctx.keyValue.DoCommand("dfu"), link, HeaderStatusReading::FiveTimes);
+    EXPECT_EQ(drive(t, b.clock).kind, StepOutcome::Kind::Finished);
+    EXPECT_EQ(stored(*b.printer), str(pkg));
+    EXPECT_EQ(b.printer->setting("density"), densityBefore);
+    EXPECT_TRUE(b.printer->unknownBytes().empty());
+}
+
 TEST(PackageTransfer, BadPackageAndStopSendNothingFurther) {
     DownloadsBench b(kZL428K, "tspl");
     ChannelPackageLink channel(b.ctx.printerChannel);
@@ -353,12 +374,14 @@ TEST(PackageDownload, ChooseStartAndEndingMessages) {
     truncated.resize(60 + 76);
     struct Bad {
         std::string name, bytes, text;
-    } bads[] = {{"empty.pkg", "", "empty"}, {"cut.pkg", str(truncated), "section 1"}};
+    } bads[] = {{"empty.pkg", "", "The firmware file is empty."},
+                {"cut.pkg", str(truncated),
+                 "This is no valid firmware package: the data of section 1 runs past the end of the file."}};
     for (const Bad& bad : bads) {
         const std::string path = b.path(bad.name, bad.bytes);
         const auto problem = d.choose(path);
         ASSERT_TRUE(problem) << bad.name;
-        EXPECT_NE(problem->find(bad.text), std::string::npos) << *problem;
+        EXPECT_EQ(*problem, bad.text);
         std::string message;
         EXPECT_EQ(d.start(path, &message), nullptr);
         EXPECT_EQ(message, *problem);
@@ -378,4 +401,23 @@ TEST(PackageStatusTexts, EveryCodeHasItsTextAndTheKeyWithASpaceIsFound) {
     EXPECT_EQ(PackageStatusKey(4), "FormGDL_err_Storage ");
     EXPECT_TRUE(PackageStatusKey(0).empty());
     EXPECT_TRUE(PackageStatusKey(7).empty());
+}
+
+TEST(PackageSimulatorSetup, FaultKeysParseAndBadValuesAreNamed) {
+    std::string error;
+    auto ok = sim::PrinterSetup::parse(
+        "tspl,pkgstatus=4,pkgat=2,pkgsilentat=3,pkgdropat=5,pkgresult=6,pkgflash=10,"
+        "pkgquiet=20,pkgresultlate=1,pkgnoresult=1",
+        &error);
+    ASSERT_TRUE(ok) << error;
+    const sim::FaultPlan& f = ok->faults;
+    EXPECT_EQ(std::vector<int>({f.packageStatus, f.packageStatusAt, f.packageSilentAt, f.packageDropAt, f.packageResult,
+                                f.packageFlashMs, f.packageQuietMs}),
+              std::vector<int>({4, 2, 3, 5, 6, 10, 20}));
+    EXPECT_TRUE(f.packageResultLate && f.packageNoResult);
+    for (const char* bad : {"pkgstatus=256", "pkgat=0", "pkgflash=x"}) {
+        error.clear();
+        EXPECT_FALSE(sim::PrinterSetup::parse(std::string("tspl,") + bad, &error)) << bad;
+        EXPECT_NE(error.find(std::string(bad).substr(0, std::string(bad).find('='))), std::string::npos) << error;
+    }
 }

@@ -74,7 +74,9 @@ TfrmGDL::TfrmGDL(AppContext& ctx, QWidget* parent)
 }
 
 TfrmGDL::~TfrmGDL() {
-    // The transfer goes with the logic; stop it (and close the port) first.
+    // The transfer goes with the logic; stop it (and close the port) first,
+    // without a message for a window that is going away.
+    quiet_ = true;
     if (driver_->running()) driver_->stop();
 }
 
@@ -146,6 +148,7 @@ void TfrmGDL::stepped() {
 }
 
 void TfrmGDL::ended(const StepOutcome& outcome) {
+    if (quiet_) return;
     btnDownload->setText(text("FormDownloadFile_TSPL_btnDownload"));
     stepped();
     const PackageNotice n = logic_->endingNotice(outcome);

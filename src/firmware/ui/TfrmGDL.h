@@ -57,6 +57,7 @@ private:
     QPushButton* btnClose = nullptr;
     QTimer* timSendTimer = nullptr;
     StepTimerDriver* driver_ = nullptr;
+    bool quiet_ = false;  // no ending message (the window is being destroyed)
 };
 
 }  // namespace zarvo
