@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "firmware/FirmwareDispatch.h"
 #include "printers/FunctionRunner.h"
 #include "sim/FaultPlan.h"
@@ -23,11 +25,14 @@ struct RecordingOpeners : FirmwareOpeners {
     void OpenPackageWindow() override { opened.push_back("package"); }
     std::optional<std::string> ChooseFirmwareType(const std::string& methodName, bool lock) override {
         dialogs.push_back(methodName + (lock ? " locked" : " free"));
+        portClosedAtDialog = portClosed && portClosed();
         return answer;
     }
     std::vector<std::string> opened;
     std::vector<std::string> dialogs;
     std::optional<std::string> answer = "DFU 01";
+    std::function<bool()> portClosed;
+    bool portClosedAtDialog = false;
 };
 
 struct RecordingLauncher : ProcessLauncher {
@@ -60,6 +65,7 @@ struct Bench {
           ctx(window.ctx),
           dispatch(ctx, window.logic.functions(), openers, launcher) {
         ctx.globals.ProtocolFlavour = flavour;
+        openers.portClosed = [this] { return portClosed(); };
     }
     std::string toolPath() const { return FirmwareDispatch::ToolPath(f.env.env().programDir).string(); }
     bool portClosed() { return ctx.printerChannel.ChannelWrite(std::string_view("x")) != 0; }
@@ -127,6 +133,8 @@ TEST(FirmwareDispatch, ModelFlavourMethodAndChoice) {
         EXPECT_EQ(dfumode, r.sent == "dfumode") << "line " << r.line;
         EXPECT_EQ(raw, r.sent == "raw") << "line " << r.line;
         EXPECT_TRUE(b.f.ui.boxes.empty()) << "line " << r.line << ": " << b.f.ui.boxes.front().text;
+        // The port of the update_method query is closed before the dialog opens.
+        if (!r.dialog.empty()) EXPECT_TRUE(b.openers.portClosedAtDialog) << "line " << r.line;
         EXPECT_TRUE(b.portClosed()) << "line " << r.line;
     }
 }
