@@ -11,7 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
+
+#include "core/IniFile.h"
+#include "core/TextFiles.h"
 
 extern char** environ;
 
@@ -140,6 +144,39 @@ std::optional<DfuDevice> ParseDevice(const std::string& text) {
     d.pid = static_cast<std::uint16_t>(pid);
     if (comma != std::string::npos) d.path = text.substr(comma + 1);
     return d;
+}
+
+namespace {
+
+const char* languageSection() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (!v || !*v) continue;
+        const std::string locale(v);
+        if (locale.rfind("zh_TW", 0) == 0 || locale.rfind("zh_HK", 0) == 0) return "1028";
+        if (locale.rfind("zh", 0) == 0) return "2052";
+        return "1033";
+    }
+    return "1033";
+}
+
+const std::optional<zarvo::IniFile>& languageFile() {
+    static const std::optional<zarvo::IniFile> file = [] {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (ec) return std::optional<zarvo::IniFile>();
+        return zarvo::IniFile::load(exe.parent_path().parent_path() / "files" / "UtilityForLabelLanguage.ini");
+    }();
+    return file;
+}
+
+}  // namespace
+
+std::string Text(const char* key, const char* fallback, const std::string& argument) {
+    std::string text = fallback;
+    if (const auto& file = languageFile())
+        if (auto v = file->value(languageSection(), key); v && !v->empty()) text = *v;
+    return zarvo::replaceAll(std::move(text), "{0}", argument);
 }
 
 }  // namespace zarvo::dfutool

@@ -37,6 +37,13 @@ int RunDfuUtil(const std::string& program, const std::vector<std::string>& args,
 // Parses "VID:PID" (hexadecimal) with an optional ",PATH".
 std::optional<DfuDevice> ParseDevice(const std::string& text);
 
+// The text under `key` in the utility's language file beside the program
+// folder (files/UtilityForLabelLanguage.ini), in the language of the
+// locale (LC_ALL, LC_MESSAGES, LANG: Chinese 2052, Taiwan and Hong Kong
+// 1028, else English 1033); `fallback` when the file or key is missing.
+// "{0}" is replaced by `argument`.
+std::string Text(const char* key, const char* fallback, const std::string& argument = {});
+
 inline constexpr const char* kNoDfuUtil =
     "dfu-util was not found. Install the Debian package \"dfu-util\" (apt install dfu-util).";
 inline constexpr const char* kNoDevice =

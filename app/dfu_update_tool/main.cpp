@@ -26,10 +26,12 @@ using namespace zarvo::dfutool;
 
 namespace {
 
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
 int listDevices() {
     const auto devices = ListDfuDevices();
     if (devices.empty()) {
-        std::cout << kNoDevice << "\n";
+        std::cout << Text("FormDfuTool_NoDevice", kNoDevice) << "\n";
         return 1;
     }
     for (const auto& d : devices) std::cout << d.text() << "\n";
@@ -39,22 +41,23 @@ int listDevices() {
 int runCommandLine(const std::string& deviceText, const std::string& file) {
     const auto device = ParseDevice(deviceText);
     if (!device) {
-        std::cout << "Not a device: " << deviceText << " (expected VID:PID or VID:PID,PATH)\n";
+        std::cout << Text("FormDfuTool_NotADevice", "Not a device: {0} (expected VID:PID or VID:PID,PATH)", deviceText)
+                  << "\n";
         return 2;
     }
     const auto program = FindDfuUtil();
     if (!program) {
-        std::cout << kNoDfuUtil << "\n";
+        std::cout << Text("FormDfuTool_NoDfuUtil", kNoDfuUtil) << "\n";
         return 3;
     }
     std::string error;
     const int status = RunDfuUtil(
         *program, DfuUtilArguments(*device, file), [](const std::string& s) { std::cout << s << std::flush; }, &error);
     if (status < 0) {
-        std::cout << "dfu-util could not be started: " << error << "\n";
+        std::cout << Text("FormDfuTool_NotStarted", "dfu-util could not be started: {0}", error) << "\n";
         return 4;
     }
-    std::cout << "dfu-util exit status " << status << "\n";
+    std::cout << Text("FormDfuTool_ExitStatus", "dfu-util exit status {0}", std::to_string(status)) << "\n";
     return status;
 }
 
@@ -65,14 +68,14 @@ public:
         setWindowTitle("Dfu Update Tool");
         resize(560, 420);
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(new QLabel("USB devices in DFU mode:", this));
+        layout->addWidget(new QLabel(q(Text("FormDfuTool_Devices", "USB devices in DFU mode:")), this));
         devices_ = new QListWidget(this);
         layout->addWidget(devices_);
-        auto* refresh = new QPushButton("Refresh", this);
+        auto* refresh = new QPushButton(q(Text("FormDfuTool_Refresh", "Refresh")), this);
         auto* fileRow = new QHBoxLayout;
         file_ = new QLineEdit(this);
         auto* browse = new QPushButton("...", this);
-        fileRow->addWidget(new QLabel("Firmware file:", this));
+        fileRow->addWidget(new QLabel(q(Text("FormDfuTool_File", "Firmware file:")), this));
         fileRow->addWidget(file_);
         fileRow->addWidget(browse);
         layout->addLayout(fileRow);
@@ -82,8 +85,8 @@ public:
         status_ = new QLabel(this);
         layout->addWidget(status_);
         auto* buttons = new QHBoxLayout;
-        start_ = new QPushButton("Start", this);
-        auto* close = new QPushButton("Close", this);
+        start_ = new QPushButton(q(Text("FormDfuTool_Start", "Start")), this);
+        auto* close = new QPushButton(q(Text("FormDfuTool_Close", "Close")), this);
         buttons->addWidget(refresh);
         buttons->addStretch();
         buttons->addWidget(start_);
@@ -91,7 +94,8 @@ public:
         layout->addLayout(buttons);
         connect(refresh, &QPushButton::clicked, this, [this] { fill(); });
         connect(browse, &QPushButton::clicked, this, [this] {
-            const QString f = QFileDialog::getOpenFileName(this, "Firmware file", file_->text());
+            const QString f =
+                QFileDialog::getOpenFileName(this, q(Text("FormDfuTool_File", "Firmware file:")), file_->text());
             if (!f.isEmpty()) file_->setText(f);
         });
         connect(start_, &QPushButton::clicked, this, [this] { start(); });
@@ -104,7 +108,7 @@ private:
         devices_->clear();
         found_ = ListDfuDevices();
         for (const auto& d : found_) devices_->addItem(QString::fromStdString(d.text()));
-        if (found_.empty()) status_->setText(kNoDevice);
+        if (found_.empty()) status_->setText(q(Text("FormDfuTool_NoDevice", kNoDevice)));
         else {
             devices_->setCurrentRow(0);
             status_->clear();
@@ -112,10 +116,10 @@ private:
     }
     void start() {
         const auto program = FindDfuUtil();
-        if (!program) return fail(kNoDfuUtil);
+        if (!program) return fail(Text("FormDfuTool_NoDfuUtil", kNoDfuUtil));
         const int row = devices_->currentRow();
-        if (row < 0 || row >= static_cast<int>(found_.size())) return fail(kNoDevice);
-        if (file_->text().isEmpty()) return fail("Choose the firmware file first.");
+        if (row < 0 || row >= static_cast<int>(found_.size())) return fail(Text("FormDfuTool_NoDevice", kNoDevice));
+        if (file_->text().isEmpty()) return fail(Text("FormDfuTool_ChooseFile", "Choose the firmware file first."));
         QStringList args;
         for (const auto& a : DfuUtilArguments(found_[static_cast<std::size_t>(row)], file_->text().toStdString()))
             args << QString::fromStdString(a);
@@ -126,22 +130,24 @@ private:
                 [this, process] { output_->insertPlainText(QString::fromLocal8Bit(process->readAll())); });
         connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus how) {
             start_->setEnabled(true);
-            status_->setText(how == QProcess::NormalExit ? QString("dfu-util exit status %1").arg(code)
-                                                         : QString("dfu-util ended abnormally"));
+            status_->setText(q(how == QProcess::NormalExit
+                                   ? Text("FormDfuTool_ExitStatus", "dfu-util exit status {0}", std::to_string(code))
+                                   : Text("FormDfuTool_Crashed", "dfu-util ended abnormally")));
             process->deleteLater();
         });
         connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError e) {
             if (e != QProcess::FailedToStart) return;
             start_->setEnabled(true);
-            status_->setText("dfu-util could not be started: " + process->errorString());
+            status_->setText(q(Text("FormDfuTool_NotStarted", "dfu-util could not be started: {0}",
+                                    process->errorString().toStdString())));
         });
         start_->setEnabled(false);
-        status_->setText("Running dfu-util ...");
+        status_->setText(q(Text("FormDfuTool_Running", "Running dfu-util ...")));
         process->start(QString::fromStdString(*program), args);
     }
-    void fail(const char* text) {
-        status_->setText(text);
-        QMessageBox::warning(this, windowTitle(), text);
+    void fail(const std::string& text) {
+        status_->setText(q(text));
+        QMessageBox::warning(this, windowTitle(), q(text));
     }
 
     QListWidget* devices_;

@@ -20,9 +20,9 @@ struct Result {
     int status = -1;
 };
 
-// Runs the tool with PATH set to `path` only.
+// Runs the tool in English with PATH set to `path` only.
 Result run(const std::string& path, const std::string& args) {
-    const std::string command = "PATH='" + path + "' '" + kTool + "' " + args + " 2>&1";
+    const std::string command = "LC_ALL=C LANG=C PATH='" + path + "' '" + kTool + "' " + args + " 2>&1";
     Result r;
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return r;
