@@ -77,8 +77,8 @@ SimulatedPrinter::SimulatedPrinter(PrinterProfile profile, Clock* clock)
 
 void SimulatedPrinter::reboot(std::int64_t ms) {
     std::lock_guard lock(mutex_);
+    // Answers already sent stay readable, as bytes on their way to the host.
     dropped_ = true;
-    clearOutput();
     const std::int64_t now = nowMs();
     rebootUntilMs_ = ms >= std::numeric_limits<std::int64_t>::max() - now ? std::numeric_limits<std::int64_t>::max()
                                                                            : now + ms;
@@ -182,10 +182,16 @@ bool SimulatedPrinter::receive(const std::uint8_t* data, std::size_t size) {
             *faults_.dropAfterBytes > receivedThisConnection_ ? *faults_.dropAfterBytes - receivedThisConnection_ : 0;
         take = std::min(size, room);
     }
-    traffic_.record(data, take);
-    receivedThisConnection_ += take;
     input_.append(reinterpret_cast<const char*>(data), take);
     parse();
+    // A command that dropped the connection (a reboot) ends what the printer
+    // received: the bytes after it never arrived, however the host cut them.
+    if (dropped_) {
+        take -= std::min(take, held().size());
+        clearInput();
+    }
+    traffic_.record(data, take);
+    receivedThisConnection_ += take;
     // Consumed bytes are skipped while parsing and erased once per write.
     input_.erase(0, inputStart_);
     inputStart_ = 0;
@@ -198,7 +204,7 @@ bool SimulatedPrinter::receive(const std::uint8_t* data, std::size_t size) {
 }
 
 void SimulatedPrinter::parse() {
-    while (!held().empty()) {
+    while (!held().empty() && !dropped_) {
         if (claimant_) {
             if (!feedClaim()) return;
             continue;

@@ -163,9 +163,10 @@ public:
     FileStore& files() { return files_; }
     // What the firmware update mode received (access under lock()).
     UpdateModeState& updateMode() { return updateMode_; }
-    // The printer drops the connection (its next reads and writes fail)
-    // and refuses new ones for `ms` of its clock (a reboot; without a
-    // clock it is back at once).
+    // The printer drops the connection (bytes after the command that
+    // caused it are not received; answers already queued stay readable,
+    // then reads and writes fail) and refuses new connections for `ms` of
+    // its clock (a reboot; without a clock it is back at once).
     void reboot(std::int64_t ms);
     // True while a reboot refuses connections.
     bool rebooting() const;
