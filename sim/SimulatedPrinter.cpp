@@ -80,8 +80,8 @@ void SimulatedPrinter::reboot(std::int64_t ms) {
     // Answers already sent stay readable, as bytes on their way to the host.
     dropped_ = true;
     const std::int64_t now = nowMs();
-    rebootUntilMs_ = ms >= std::numeric_limits<std::int64_t>::max() - now ? std::numeric_limits<std::int64_t>::max()
-                                                                           : now + ms;
+    rebootUntilMs_ =
+        ms >= std::numeric_limits<std::int64_t>::max() - now ? std::numeric_limits<std::int64_t>::max() : now + ms;
 }
 
 bool SimulatedPrinter::rebooting() const {
