@@ -46,12 +46,18 @@ struct FaultPlan {
     bool packageNoResult = false;    // pkgnoresult=1: no final result at all
     int packageFlashMs = 2000;       // pkgflash=MS: time to flash after the package ended
     int packageQuietMs = 1000;       // pkgquiet=MS: no header for this long ends the package
+
+    // ---- firmware update mode (sim/UpdateModeSetup.h) ----
+    UpdateModeFaults ota;
 };
 
 // Applies one file-store fault entry; false when the key is not one of them.
 bool ApplyFileStoreFault(FaultPlan& faults, const std::string& key, const std::string& value, std::string* error);
 // Applies one firmware package fault entry; false when the key is not one of them.
 bool ApplyPackageFault(FaultPlan& faults, const std::string& key, const std::string& value, std::string* error);
+
+// Applies one update-mode fault entry; false when the key is not one of them.
+bool ApplyUpdateModeFault(FaultPlan& faults, const std::string& key, const std::string& value, std::string* error);
 
 // A printer as zarvo-sim and tests describe it in one text: the profile
 // entries of PrinterProfile::parse and the fault entries

@@ -737,4 +737,6 @@ bool ApplyFileStoreFault(FaultPlan& f, const std::string& key, const std::string
     return true;
 }
 
+std::uint32_t SimChunkCrc(std::string_view bytes) { return chunkCrc(bytes); }
+
 }  // namespace zarvo::sim

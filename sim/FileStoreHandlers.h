@@ -79,4 +79,8 @@ private:
     } label_;
 };
 
+// The simulator's own chunk CRC (reflected CRC-32 started at 0, finished with
+// XOR FFFFFFFF), also used by the update mode's packets.
+std::uint32_t SimChunkCrc(std::string_view bytes);
+
 }  // namespace zarvo::sim

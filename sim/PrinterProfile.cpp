@@ -8,6 +8,7 @@
 #include "sim/FaultPlan.h"
 #include "sim/KestrelProfiles.h"
 #include "sim/LinnetProfile.h"
+#include "sim/UpdateModeHandler.h"
 
 namespace zarvo::sim {
 
@@ -236,7 +237,9 @@ bool applyFault(FaultPlan& f, const std::string& key, const std::string& value, 
     } else if (key == "scanlate") {
         if (auto n = count(600000)) f.scanDelayMs = static_cast<int>(*n);
     } else if (key == "scannever") f.scanNever = flag();
-    else if (!ApplyFileStoreFault(f, key, value, error) && !ApplyPackageFault(f, key, value, error)) return false;
+    else if (!ApplyFileStoreFault(f, key, value, error) && !ApplyPackageFault(f, key, value, error) &&
+             !ApplyUpdateModeFault(f, key, value, error))
+        return false;
     return true;
 }
 
@@ -288,6 +291,8 @@ std::optional<PrinterProfile> PrinterProfile::parse(std::string_view text, std::
             p.settings[key.substr(4)] = value;
         } else if (auto mine = ApplyDiagnosticsKey(p, key, value, error); mine != DiagnosticsKey::NotMine) {
             if (mine == DiagnosticsKey::Bad) return std::nullopt;
+        } else if (auto ota = ApplyUpdateModeKey(p, key, value, error); ota != UpdateModeKey::NotMine) {
+            if (ota == UpdateModeKey::Bad) return std::nullopt;
         } else if (auto keys = ApplyKeySetupEntry(p, key, value, error); keys != KeySetupEntry::NotMine) {
             if (keys == KeySetupEntry::Bad) return std::nullopt;
         } else {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/UpdateModeSetup.h"
+
 namespace zarvo::sim {
 
 // A numbered setting of a key-number printer.
@@ -80,6 +82,8 @@ struct PrinterProfile {
     std::size_t flashCapacity = 4 * 1024 * 1024;
     std::uint16_t usbVid = 0x3A5C;
     std::uint16_t usbPid = 0x0101;
+    // Firmware update mode (sim/UpdateModeHandler.h).
+    UpdateModeProfile ota;
 
     // A flavour-1 (text command) TSPL label printer.
     static PrinterProfile TsplFlavour1();

@@ -86,6 +86,17 @@ int SimServer::listenTcp(const std::string& address, int port, std::shared_ptr<S
         *error = "bad port " + std::to_string(port);
         return -1;
     }
+    int bound = 0;
+    const int fd = openListener(address, port, &bound, error);
+    if (fd < 0) return -1;
+    Endpoint e{Endpoint::Kind::Listener, fd, -1, std::move(printer), "tcp " + address + ":" + std::to_string(bound)};
+    e.address = address;
+    e.port = bound;
+    endpoints_.push_back(std::move(e));
+    return bound;
+}
+
+int SimServer::openListener(const std::string& address, int port, int* bound, std::string* error) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         *error = std::strerror(errno);
@@ -104,10 +115,8 @@ int SimServer::listenTcp(const std::string& address, int port, std::shared_ptr<S
     }
     socklen_t len = sizeof sa;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    const int bound = ntohs(sa.sin_port);
-    endpoints_.push_back(
-        {Endpoint::Kind::Listener, fd, -1, std::move(printer), "tcp " + address + ":" + std::to_string(bound)});
-    return bound;
+    *bound = ntohs(sa.sin_port);
+    return fd;
 }
 
 std::string SimServer::openPty(std::shared_ptr<SimulatedPrinter> printer, std::string* error) {
@@ -142,6 +151,11 @@ void SimServer::serveInput(Endpoint& e, std::vector<Endpoint>& added, std::size_
     if (e.kind == Endpoint::Kind::Listener) {
         int c = ::accept4(e.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (c < 0) return;
+        // Accepted just as its printer began to reboot: refused.
+        if (e.printer->rebooting()) {
+            ::close(c);
+            return;
+        }
         int one = 1;
         ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         // One session per printer: a new connection replaces the old one. What
@@ -213,8 +227,29 @@ bool SimServer::flushOutput(Endpoint& e) {
     }
 }
 
+void SimServer::pauseRebootingListeners() {
+    for (auto& e : endpoints_) {
+        if (e.kind != Endpoint::Kind::Listener) continue;
+        const bool rebooting = e.printer->rebooting();
+        if (rebooting && !e.paused && e.fd >= 0) {
+            // No listener: connections are refused at once.
+            ::close(e.fd);
+            e.fd = -1;
+            e.paused = true;
+            if (log_) log_(e.name + " rebooting");
+        } else if (!rebooting && e.paused) {
+            std::string error;
+            int bound = 0;
+            e.fd = openListener(e.address, e.port, &bound, &error);
+            e.paused = e.fd < 0;
+            if (log_) log_(e.name + (e.paused ? " cannot listen again: " + error : " back"));
+        }
+    }
+}
+
 void SimServer::run() {
     while (!stop_) {
+        pauseRebootingListeners();
         std::vector<pollfd> fds;
         int timeout = 100;
         for (auto& e : endpoints_) {
@@ -234,7 +269,7 @@ void SimServer::run() {
                 closeEndpoint(e);
         }
         for (auto& a : added) endpoints_.push_back(std::move(a));
-        std::erase_if(endpoints_, [](const Endpoint& e) { return e.fd < 0; });
+        std::erase_if(endpoints_, [](const Endpoint& e) { return e.fd < 0 && !e.paused; });
     }
 }
 

@@ -58,7 +58,16 @@ private:
         std::shared_ptr<SimulatedPrinter> printer;
         std::string name;               // "tcp ADDRESS:PORT" / "serial PATH", for the log
         bool secretAnswerNext = false;  // the next answer is a secret: the log masks it
+        bool paused = false;            // a listener closed while its printer reboots
+        std::string address;            // a listener's address and port, to listen again
+        int port = 0;
     };
+    // Listeners of rebooting printers stop listening (connections are
+    // refused) and listen again once their printer is back.
+    void pauseRebootingListeners();
+    // A non-blocking listening socket on address:port (0: any free port);
+    // -1 and *error when it cannot listen.
+    static int openListener(const std::string& address, int port, int* bound, std::string* error);
     // Reads up to `budget` bytes (a listener: accepts a connection).
     void serveInput(Endpoint& e, std::vector<Endpoint>& added, std::size_t budget = kReadBudget);
     bool flushOutput(Endpoint& e);

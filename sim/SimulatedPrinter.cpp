@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "sim/DiagnosticsReplies.h"
 #include "sim/FileStoreHandlers.h"
 #include "sim/PackageHandlers.h"
 #include "sim/ProtocolHandlers.h"
+#include "sim/UpdateModeHandler.h"
 
 namespace zarvo::sim {
 
@@ -69,6 +71,24 @@ SimulatedPrinter::SimulatedPrinter(PrinterProfile profile, Clock* clock)
     // Firmware package mode: its binary data may begin like any command.
     handlers_.insert(handlers_.begin(), std::make_shared<PackageHandler>());
     ++handlersBefore_;
+    // Firmware update mode: first of all, since its packets begin like a
+    // key/value action and "^END" has no line end.
+    handlers_.insert(handlers_.begin(), std::make_shared<UpdateModeHandler>());
+    ++handlersBefore_;
+}
+
+void SimulatedPrinter::reboot(std::int64_t ms) {
+    std::lock_guard lock(mutex_);
+    // Answers already sent stay readable, as bytes on their way to the host.
+    dropped_ = true;
+    const std::int64_t now = nowMs();
+    rebootUntilMs_ =
+        ms >= std::numeric_limits<std::int64_t>::max() - now ? std::numeric_limits<std::int64_t>::max() : now + ms;
+}
+
+bool SimulatedPrinter::rebooting() const {
+    std::lock_guard lock(mutex_);
+    return clock_ && nowMs() < rebootUntilMs_;
 }
 
 void SimulatedPrinter::addHandler(std::shared_ptr<CommandHandler> handler, HandlerOrder order) {
@@ -167,10 +187,16 @@ bool SimulatedPrinter::receive(const std::uint8_t* data, std::size_t size) {
             *faults_.dropAfterBytes > receivedThisConnection_ ? *faults_.dropAfterBytes - receivedThisConnection_ : 0;
         take = std::min(size, room);
     }
-    traffic_.record(data, take);
-    receivedThisConnection_ += take;
     input_.append(reinterpret_cast<const char*>(data), take);
     parse();
+    // A command that dropped the connection (a reboot) ends what the printer
+    // received: the bytes after it never arrived, however the host cut them.
+    if (dropped_) {
+        take -= std::min(take, held().size());
+        clearInput();
+    }
+    traffic_.record(data, take);
+    receivedThisConnection_ += take;
     // Consumed bytes are skipped while parsing and erased once per write.
     input_.erase(0, inputStart_);
     inputStart_ = 0;
@@ -184,7 +210,7 @@ bool SimulatedPrinter::receive(const std::uint8_t* data, std::size_t size) {
 }
 
 void SimulatedPrinter::parse() {
-    while (!held().empty()) {
+    while (!held().empty() && !dropped_) {
         if (claimant_) {
             if (!feedClaim()) return;
             continue;

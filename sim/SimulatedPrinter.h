@@ -16,6 +16,7 @@
 #include "sim/PrinterProfile.h"
 #include "sim/Recent.h"
 #include "sim/TrafficRecorder.h"
+#include "sim/UpdateModeSetup.h"
 
 namespace zarvo::sim {
 
@@ -161,6 +162,15 @@ public:
     TrafficRecorder& traffic() { return traffic_; }
     // The files the printer stores (access under lock()).
     FileStore& files() { return files_; }
+    // What the firmware update mode received (access under lock()).
+    UpdateModeState& updateMode() { return updateMode_; }
+    // The printer drops the connection (bytes after the command that
+    // caused it are not received; answers already queued stay readable,
+    // then reads and writes fail) and refuses new connections for `ms` of
+    // its clock (a reboot; without a clock it is back at once).
+    void reboot(std::int64_t ms);
+    // True while a reboot refuses connections.
+    bool rebooting() const;
     // Handlers are tried in order: those added BeforeBuiltIns, the built-in
     // ones, those added AfterBuiltIns; within each place, first added first.
     void addHandler(std::shared_ptr<CommandHandler> handler, HandlerOrder order = HandlerOrder::AfterBuiltIns);
@@ -300,6 +310,8 @@ private:
     const PrinterProfile factory_;
     FaultPlan faults_;
     FileStore files_;
+    UpdateModeState updateMode_;
+    std::int64_t rebootUntilMs_ = 0;
     Clock* clock_;
     TrafficRecorder traffic_;
     std::vector<std::shared_ptr<CommandHandler>> handlers_;  // in the order they are asked

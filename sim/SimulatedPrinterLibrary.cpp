@@ -61,6 +61,8 @@ public:
             }
         }
         if (!printer) return port.kind == PortSetting::Kind::Network ? prt::kOpenFailed : prt::kNoDevice;
+        // A printer that reboots takes no connection until it is back.
+        if (printer->rebooting()) return prt::kOpenFailed;
         *out = std::make_unique<MemoryTransport>(std::move(printer));
         return prt::kOk;
     }

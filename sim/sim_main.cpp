@@ -139,6 +139,15 @@ int usage(const std::string& why) {
                  "             pkgsilentat=N (no status after header N), pkgdropat=N (connection lost\n"
                  "             when header N arrives; the printer stays gone), pkgresult=K (result K),\n"
                  "             pkgresultlate=1 (result after 101 s), pkgnoresult=1 (no result)\n"
+                 // firmware update mode
+                 "  firmware update mode (every printer): do \"enter_ota\" (answered OK with quickota=1,\n"
+                 "             otherwise a reboot: the connection drops, connections are refused for\n"
+                 "             reboot=MS|never, default 3000), raw 1D 75 55 AA (a reboot), do \"wifi_enter_ota\"\n"
+                 "             (the Wi-Fi module image); then pack_length as 4 bytes (otasize=N, default\n"
+                 "             4096), do \"ota\" packets checked and acknowledged with 8 bytes, ^END noted;\n"
+                 "             set.update_method=BIN|DFU answers getval update_method; faults: otapacklen=2|0,\n"
+                 "             otaerr=N (status 1 for packet N), otasilent=N, otadrop=N, otalate=N with\n"
+                 "             otalatems=MS (packet N acknowledged that much later)\n"
                  "  --files DIR: every received file (.bin), its picture (.png) and every printed\n"
                  "             label (printed-N.png) go to DIR/<address>_<port>/\n"
                  "  --log: after \"ready\", the traffic on standard output (lines nobody reads in time are dropped)\n");

@@ -15,6 +15,8 @@ mkdir -p "$demo/files"
 cp -r "$bin/icons" "$demo/"
 # A sample logo and label template for the file window.
 cp -r "$bin/samples" "$demo/"
+# The stand-in external DFU tool the firmware dispatch starts.
+[ -d "$bin/FWUpdate" ] && cp -r "$bin/FWUpdate" "$demo/"
 for f in "$bin"/files/*; do
   name="$(basename "$f")"
   # The user's own files stay as they are.
@@ -84,6 +86,15 @@ printers=(
   "127.0.0.51:9100,model=Zarvo ZL-428K,pkgstatus=4,pkgat=2"
   "127.0.0.52:9100,model=Zarvo ZL-428K,pkgsilentat=1"
   "127.0.0.53:9100,model=Zarvo ZL-428K,pkgflash=30000"
+  # firmware update: package window through the DFU choice, update-mode window
+  # through the BIN choice (a reboot into update mode), directly (Linnet), the
+  # external DFU tool, the Wi-Fi module, a quick-OTA printer with "^END"
+  "127.0.0.54:9100,model=Zarvo ZL-428K,set.version=1.0,set.update_method=DFU"
+  "127.0.0.55:9100,model=Zarvo ZL-428K,set.version=1.0,set.update_method=BIN,reboot=3000"
+  "127.0.0.56:9100,profile=linnet,reboot=2000"
+  "127.0.0.57:9100,model=Zarvo ZL-100"
+  "127.0.0.58:9100,profile=egret-wifi"
+  "127.0.0.59:9100,model=Zarvo ZM-220,set.printer_version=2.0,quickota=1"
 )
 args=()
 for p in "${printers[@]}"; do args+=(--printer "$p"); done

@@ -20,6 +20,8 @@
 #include "diagnostics/ui/T_frmPrinterInformation.h"
 #include "diagnostics/ui/T_frmPrinterStatus.h"
 #include "downloads/ui/TfrmDLFile.h"
+#include "firmware/FirmwareDispatch.h"
+#include "firmware/ui/MainFirmwareOpeners.h"
 #include "parameters/ui/ParameterForms.h"
 #include "parameters/ui/TfrmAdvancedSettings.h"
 #include "printers/FunctionButtons.h"
@@ -154,6 +156,9 @@ void T_frmMain_Label::buildControls() {
 
     btnDFU = named<QPushButton>(this, "btnDFU");
     btnDFU->setText(QString::fromUtf8(FindFunctionButton("btnDFU")->designedCaption));
+    connect(btnDFU, &QPushButton::clicked, this, &T_frmMain_Label::btnDFUClick);
+    connect(functionButton("btnWifiFirewateDownload"), &QPushButton::clicked, this,
+            &T_frmMain_Label::btnWifiFirewateDownloadClick);
     btnFWAllUpdate = named<QPushButton>(this, "btnFWAllUpdate");
     btnFWAllUpdate->setText(QString::fromUtf8(FindFunctionButton("btnFWAllUpdate")->designedCaption));
     btnQuit = named<QPushButton>(this, "btnQuit");
@@ -369,6 +374,26 @@ void T_frmMain_Label::Button2Click() {
                 window.exec();
             }
         });
+}
+
+// The dispatch as a job (the method dialog shown meanwhile on this thread),
+// then the window it chose.
+void T_frmMain_Label::btnDFUClick() {
+    auto openers = std::make_shared<MainFirmwareOpeners>(ctx_, this);
+    jobs_->run(
+        "btnDFU",
+        [this, openers] { FirmwareDispatch(ctx_, logic_.functions(), *openers, openers->launcher()).btnDFUClick(); },
+        [openers] { openers->openRequested(); });
+}
+
+void T_frmMain_Label::btnWifiFirewateDownloadClick() {
+    auto openers = std::make_shared<MainFirmwareOpeners>(ctx_, this);
+    jobs_->run(
+        "btnWifiFirewateDownload",
+        [this, openers] {
+            FirmwareDispatch(ctx_, logic_.functions(), *openers, openers->launcher()).btnWifiFirewateDownloadClick();
+        },
+        [openers] { openers->openRequested(); });
 }
 
 // The printer check as a job, the window, then the handle created again as

@@ -76,6 +76,9 @@ private slots:
     void btnAdvancedSettingsClick();
     // The parameter form of the selected printer's model family.
     void btnParameterSettingClick();
+    // The firmware dispatch and the Wi-Fi module update.
+    void btnDFUClick();
+    void btnWifiFirewateDownloadClick();
     void btnQuitClick();
 
 private:
