@@ -106,8 +106,8 @@ struct Socket {
     }
 };
 
-ScanResult failure(const char* key, std::string detail) {
-    ScanResult r;
+NetworkScanResult failure(const char* key, std::string detail) {
+    NetworkScanResult r;
     r.ok = false;
     r.messageKey = key;
     r.detail = std::move(detail);
@@ -175,8 +175,9 @@ bool IsLoopbackIpv4(const std::string& address) {
 
 bool LoopbackOnlyRequested() { return std::getenv(kLoopbackOnlyVariable) != nullptr; }
 
-ScanResult ScanNetworkPrinters(std::uint16_t port, int nameLine, const std::function<void(const FoundPrinter&)>& sink,
-                               const ScanOptions& options) {
+NetworkScanResult ScanNetworkPrinters(std::uint16_t port, int nameLine,
+                                      const std::function<void(const FoundPrinter&)>& sink,
+                                      const ScanOptions& options) {
     in_addr target{};
     if (!parseIpv4(options.target, target)) return failure(kSearchMsgBadTarget, options.target);
     const bool loopbackTarget = IsLoopbackIpv4(options.target);
@@ -212,7 +213,7 @@ ScanResult ScanNetworkPrinters(std::uint16_t port, int nameLine, const std::func
     if (sent != static_cast<ssize_t>(kSearchQuery.size()))
         return failure(kSearchMsgSend, options.target + ":" + std::to_string(port) + ": " + std::strerror(errno));
 
-    ScanResult result;
+    NetworkScanResult result;
     std::vector<char> buffer(kMaxAnswerBytes);
     const auto stopped = [&] { return options.stop && options.stop->load(); };
     // A receive waits in short slices so that a stop request ends the scan at once.

@@ -71,7 +71,7 @@ struct ScanOptions {
 
 // How a scan ended. messageKey is a language key (empty on success);
 // detail says what the system reported.
-struct ScanResult {
+struct NetworkScanResult {
     bool ok = true;
     std::string messageKey;
     std::string detail;
@@ -90,7 +90,8 @@ inline constexpr const char* kSearchMsgSend = "FormNetSearch_MSGSend";
 // when set, else the address of the interface that carries the default
 // route. Answers are handled as they come, without a pause. The socket is
 // closed on every path.
-ScanResult ScanNetworkPrinters(std::uint16_t port, int nameLine, const std::function<void(const FoundPrinter&)>& sink,
-                               const ScanOptions& options = {});
+NetworkScanResult ScanNetworkPrinters(std::uint16_t port, int nameLine,
+                                      const std::function<void(const FoundPrinter&)>& sink,
+                                      const ScanOptions& options = {});
 
 }  // namespace zarvo

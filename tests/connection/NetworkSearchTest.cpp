@@ -145,7 +145,7 @@ TEST(NetworkScan, RowsInArrivalOrderWithFaultyAnswersDropped) {
     Responders r({printer("127.0.0.2", "ZL-420T"), late, twice, garbled, silent, shortAnswer});
 
     std::vector<FoundPrinter> rows;
-    const ScanResult result = ScanNetworkPrinters(
+    const NetworkScanResult result = ScanNetworkPrinters(
         static_cast<std::uint16_t>(r.port), kPickerNameLine, [&](const FoundPrinter& f) { rows.push_back(f); },
         loopback());
     EXPECT_TRUE(result.ok) << result.messageKey << " " << result.detail;
@@ -179,7 +179,7 @@ TEST(NetworkScan, EndsAfterThreeEmptyReceivesFromTheLastAnswer) {
     tooLate.delayMs = 900 + 800;
     Responders r({printer("127.0.0.2", "ZL-420T"), second, third, tooLate});
     std::vector<std::string> addresses;
-    const ScanResult result = ScanNetworkPrinters(
+    const NetworkScanResult result = ScanNetworkPrinters(
         static_cast<std::uint16_t>(r.port), kPickerNameLine,
         [&](const FoundPrinter& f) { addresses.push_back(f.address); }, loopback(200));
     EXPECT_TRUE(result.ok);
@@ -189,7 +189,7 @@ TEST(NetworkScan, EndsAfterThreeEmptyReceivesFromTheLastAnswer) {
 TEST(NetworkScan, NoAnswerGivesNoRowsAndStopEndsAtOnce) {
     Responders r({});
     int rows = 0;
-    ScanResult quiet = ScanNetworkPrinters(
+    NetworkScanResult quiet = ScanNetworkPrinters(
         static_cast<std::uint16_t>(r.port), kPickerNameLine, [&](const FoundPrinter&) { ++rows; }, loopback(30));
     EXPECT_TRUE(quiet.ok);
     EXPECT_EQ(rows, 0);
@@ -201,7 +201,7 @@ TEST(NetworkScan, NoAnswerGivesNoRowsAndStopEndsAtOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         stop = true;
     });
-    ScanResult stopped = ScanNetworkPrinters(
+    NetworkScanResult stopped = ScanNetworkPrinters(
         static_cast<std::uint16_t>(r.port), kPickerNameLine, [](const FoundPrinter&) {}, o);
     stopper.join();
     EXPECT_TRUE(stopped.stopped);
@@ -222,7 +222,7 @@ TEST(NetworkScan, LoopbackGuardRefusesBroadcastAndBadTargets) {
         ScanOptions o;
         o.target = cases[i].target;
         int rows = 0;
-        const ScanResult r = ScanNetworkPrinters(
+        const NetworkScanResult r = ScanNetworkPrinters(
             3289, kPickerNameLine, [&](const FoundPrinter&) { ++rows; }, o);
         EXPECT_FALSE(r.ok) << "i:" << i;
         EXPECT_EQ(r.messageKey, cases[i].key) << "i:" << i;

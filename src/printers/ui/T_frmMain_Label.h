@@ -77,6 +77,8 @@ private slots:
     // The parameter form of the selected printer's model family.
     void btnParameterSettingClick();
     void btnQuitClick();
+    // Re-addresses the remembered network entry to an address found on the network.
+    void btnIPMessageClick();
 
 private:
     void buildControls();
