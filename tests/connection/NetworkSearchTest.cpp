@@ -11,6 +11,7 @@
 #include "connection/NetworkSearch.h"
 #include "core/IniFile.h"
 #include "sim/DiscoveryResponder.h"
+#include "support/SimProcess.h"
 
 using namespace zarvo;
 
@@ -228,6 +229,27 @@ TEST(NetworkScan, LoopbackGuardRefusesBroadcastAndBadTargets) {
         EXPECT_EQ(r.messageKey, cases[i].key) << "i:" << i;
         EXPECT_EQ(rows, 0) << "i:" << i;
     }
+}
+
+// The zarvo-sim program's search socket: each printer answers with its
+// address and its TCP port (ephemeral here, so line 1 carries ":port").
+TEST(NetworkScan, EndToEndWithTheSimulatorProgram) {
+    test::SimProcess sim({"--printer", "127.0.0.1:0,profile=tspl-flavour1,name=Front desk", "--printer",
+                          "127.0.0.1:0,profile=flavour2,answerdelay=50", "--printer", "127.0.0.1:0,answer=none",
+                          "--discovery", "127.0.0.1", "--discovery-port", "0"});
+    ASSERT_TRUE(sim.ready());
+    int udpPort = -1;
+    for (const auto& line : sim.lines())
+        if (line.starts_with("udp 127.0.0.1:")) udpPort = std::atoi(line.c_str() + 14);
+    ASSERT_GT(udpPort, 0);
+    std::vector<FoundPrinter> rows;
+    const NetworkScanResult result = ScanNetworkPrinters(
+        static_cast<std::uint16_t>(udpPort), kBatchNameLine, [&](const FoundPrinter& f) { rows.push_back(f); },
+        loopback());
+    EXPECT_TRUE(result.ok);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (FoundPrinter{"Front desk", "127.0.0.1:" + std::to_string(sim.tcpPort(0))}));
+    EXPECT_EQ(rows[1].address, "127.0.0.1:" + std::to_string(sim.tcpPort(1)));
 }
 
 }  // namespace
