@@ -49,6 +49,7 @@
 #include "connection/PortSetting.h"
 #include "core/Clock.h"
 #include "core/TextFiles.h"
+#include "sim/DiscoveryResponder.h"
 #include "sim/FaultPlan.h"
 #include "sim/LogWriter.h"
 #include "sim/SimServer.h"
@@ -150,6 +151,16 @@ int usage(const std::string& why) {
                  "             otalatems=MS (packet N acknowledged that much later)\n"
                  "  --files DIR: every received file (.bin), its picture (.png) and every printed\n"
                  "             label (printed-N.png) go to DIR/<address>_<port>/\n"
+                 // network search
+                 "  --discovery ADDRESS: answer the network search on UDP at this loopback address\n"
+                 "             (never the wildcard address), on ports 3289 (picker) and 8089 (batch update)\n"
+                 "             or only on --discovery-port PORT (0: the system picks one); each --printer\n"
+                 "             answers with one datagram of CR LF lines: its address (\":port\" when not\n"
+                 "             9100), model, MAC, firmware version, mask, serial number, gateway, name;\n"
+                 "             prints \"udp ADDRESS:PORT search\" before \"ready\"\n"
+                 "  --answer-spread MS: the answers are spread evenly over MS milliseconds\n"
+                 "  search answer of a printer: name=TEXT (line 8), answer=once|none|twice|badip (line 1\n"
+                 "             not an address), answerlines=N (only the first N lines), answerdelay=MS\n"
                  "  --log: after \"ready\", the traffic on standard output (lines nobody reads in time are dropped)\n");
     return why.empty() ? 0 : 2;
 }
@@ -173,7 +184,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> printers, serials;
     std::string address = "127.0.0.1", port = std::to_string(zarvo::kDefaultPrinterTcpPort), defaultSetup;
     bool logTraffic = false;
-    std::string filesDir;  // --files: received files and pictures are written below it
+    std::string filesDir;          // --files: received files and pictures are written below it
+    std::string discoveryAddress;  // --discovery: the search is answered on UDP there
+    std::vector<int> discoveryPorts = {3289, 8089};
+    long long answerSpread = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -185,7 +199,16 @@ int main(int argc, char** argv) {
         else if (a == "--profile" && (v = value())) defaultSetup = v;
         else if (a == "--log") logTraffic = true;
         else if (a == "--files" && (v = value())) filesDir = v;
-        else if (a == "--help" || a == "-h") return usage("");
+        else if (a == "--discovery" && (v = value())) discoveryAddress = v;
+        else if (a == "--discovery-port" && (v = value())) {
+            auto p = zarvo::parseInteger(v);
+            if (!p || *p < 0 || *p > 65535) return usage("bad --discovery-port");
+            discoveryPorts = {static_cast<int>(*p)};
+        } else if (a == "--answer-spread" && (v = value())) {
+            auto ms = zarvo::parseInteger(v);
+            if (!ms || *ms < 0 || *ms > 600000) return usage("bad --answer-spread");
+            answerSpread = *ms;
+        } else if (a == "--help" || a == "-h") return usage("");
         else return usage("unknown or incomplete argument '" + a + "'");
     }
     if (printers.empty() && serials.empty())
@@ -194,6 +217,8 @@ int main(int argc, char** argv) {
     zarvo::SystemClock clock;
     std::unique_ptr<zarvo::sim::LogWriter> log;  // outlives the server, which logs until it is gone
     zarvo::sim::SimServer server;
+    zarvo::sim::DiscoveryResponder discovery;
+    discovery.setSpreadMs(static_cast<int>(answerSpread));
     std::vector<std::string> lines;
     for (const auto& setup : printers) {
         auto comma = setup.find(',');
@@ -208,7 +233,10 @@ int main(int argc, char** argv) {
             tcpPort = *p;
         }
         std::string error;
-        auto printer = makePrinter(rest, clock, &error);
+        zarvo::sim::DiscoveryAnswer answer;
+        auto setupRest = zarvo::sim::TakeDiscoveryKeys(rest, answer, &error);
+        if (!setupRest) return usage(error);
+        auto printer = makePrinter(*setupRest, clock, &error);
         if (!printer) return usage(error);
         int bound = server.listenTcp(host, static_cast<int>(tcpPort), printer, &error);
         if (bound < 0) {
@@ -222,6 +250,23 @@ int main(int argc, char** argv) {
             printer->files().outputDir = folder;
         }
         lines.push_back("tcp " + host + ":" + std::to_string(bound) + " " + printer->profile().model);
+        answer.address = host;
+        answer.tcpPort = bound;
+        answer.model = printer->profile().model;
+        answer.serialNumber = printer->profile().serialNumber;
+        discovery.add(std::move(answer));
+    }
+    if (!discoveryAddress.empty()) {
+        for (int p : discoveryPorts) {
+            std::string error;
+            int bound = discovery.bind(discoveryAddress, p, &error);
+            if (bound < 0) {
+                std::fprintf(stderr, "zarvo-sim: %s\n", error.c_str());
+                return 1;
+            }
+            lines.push_back("udp " + discoveryAddress + ":" + std::to_string(bound) + " search");
+        }
+        discovery.start();
     }
     for (const auto& setup : serials) {
         std::string error;

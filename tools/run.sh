@@ -23,6 +23,10 @@ for f in "$bin"/files/*; do
   case "$name" in PrinterList.txt|CurrentPrinter.ini|PortAliases.ini) [ -e "$demo/files/$name" ] && continue ;; esac
   cp "$f" "$demo/files/"
 done
+# The network search goes to the simulator's search socket on loopback
+# (an option file that already names a search target is left alone).
+grep -q '^\[NetSearch\]' "$demo/files/Option.ini" ||
+  printf '\r\n[NetSearch]\r\nTarget=127.0.0.1\r\nPickerPort=3289\r\nBatchPort=8089\r\n' >>"$demo/files/Option.ini"
 list="$demo/files/PrinterList.txt"
 if [ ! -f "$list" ]; then
   cp tools/demo/PrinterList.txt "$list"
@@ -95,10 +99,19 @@ printers=(
   "127.0.0.57:9100,model=Zarvo ZL-100"
   "127.0.0.58:9100,profile=egret-wifi"
   "127.0.0.59:9100,model=Zarvo ZM-220,set.printer_version=2.0,quickota=1"
+  # spare printers for Read IP (every printer above answers the search too):
+  # one on another TCP port, one answering twice, one whose answer has no
+  # usable address (dropped), one that does not answer
+  "127.0.0.60:9100,profile=tspl-flavour1,name=Front desk"
+  "127.0.0.61:9101,profile=tspl-flavour1,name=Warehouse,answerdelay=400"
+  "127.0.0.62:9100,profile=flavour2,name=Packing,answer=twice"
+  "127.0.0.63:9100,profile=tspl-flavour1,answer=badip"
 )
 args=()
 for p in "${printers[@]}"; do args+=(--printer "$p"); done
 args+=(--files "$demo/received")
+# The search is answered on 127.0.0.1 (ports 3289 and 8089), spread as real printers answer.
+args+=(--discovery 127.0.0.1 --answer-spread 300)
 "$bin/zarvo-sim" "${args[@]}" &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT INT TERM

@@ -464,6 +464,7 @@ bool MainWindowLogic::readdressPrinter(const std::string& address) {
     }
     remembered_ = r.index.value_or(remembered_);
     LoadPrinterList();
+    selectPrinter(static_cast<int>(remembered_));
     return true;
 }
 

@@ -74,6 +74,8 @@ public:
     std::string text(const std::string& key) const;
     LanguageFont font() const;
     bool changed() const { return changed_; }
+    // The application context (the address picker of the read-IP button needs it).
+    AppContext& context() const { return ctx_; }
 
 private:
     void buildVersions(const std::string& model);

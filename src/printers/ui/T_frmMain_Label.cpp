@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "connection/ui/TForm13.h"
 #include "context/AppContext.h"
 #include "core/ui/LanguageFontApplier.h"
 #include "core/ui/WidgetHelpers.h"
@@ -149,6 +150,7 @@ void T_frmMain_Label::buildControls() {
             &T_frmMain_Label::btnAdvancedSettingsClick);
     connect(functionButton("btnParameterSetting"), &QPushButton::clicked, this,
             &T_frmMain_Label::btnParameterSettingClick);
+    connect(functionButton("btnIPMessage"), &QPushButton::clicked, this, &T_frmMain_Label::btnIPMessageClick);
     sboxSysPara = new SystemOptionsPanel(logic_, this);
     connect(sboxSysPara, &SystemOptionsPanel::readProtocolTypeRequested, this,
             [this] { runPrinterJob("ReadProtocolType", [this] { logic_.functions().ReadProtocolType(); }); });
@@ -449,6 +451,10 @@ void T_frmMain_Label::btnParameterSettingClick() {
             logic_.functions().ShowParameterForm(**choice, parameterForms_);
             runPrinterJob("btnParameterSettingClosed", [this] { logic_.functions().ClosePort(); });
         });
+}
+
+void T_frmMain_Label::btnIPMessageClick() {
+    if (auto address = TForm13::pick(ctx_, this)) logic_.readdressPrinter(*address);
 }
 
 }  // namespace zarvo

@@ -80,6 +80,8 @@ private slots:
     void btnDFUClick();
     void btnWifiFirewateDownloadClick();
     void btnQuitClick();
+    // Re-addresses the remembered network entry to an address found on the network.
+    void btnIPMessageClick();
 
 private:
     void buildControls();

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "connection/ui/TForm13.h"
 #include "context/AppContext.h"
 #include "core/ui/LanguageFontApplier.h"
 #include "core/ui/WidgetHelpers.h"
@@ -81,6 +82,7 @@ T_frmPrinterManage_Label::T_frmPrinterManage_Label(PrinterDialogLogic& logic, QW
     txtIPAddress->setGeometry(kFieldLeft - 12, 0, 150, 24);
     btnIP = named<QPushButton>(pnlTCPIP, "btnIP");
     btnIP->setGeometry(kFieldLeft + 144, 0, 90, 26);
+    connect(btnIP, &QPushButton::clicked, this, &T_frmPrinterManage_Label::btnIPClick);
 
     lblNotes = named<QLabel>(this, "lblNotes");
     lblNotes->setGeometry(kLabelLeft, 170, 105, 22);
@@ -246,6 +248,10 @@ void T_frmPrinterManage_Label::showPrinterBusy(bool busy) {
 void T_frmPrinterManage_Label::btnConnectTestClick() {
     collect();
     logic_.connectionTest();
+}
+
+void T_frmPrinterManage_Label::btnIPClick() {
+    if (auto address = TForm13::pick(logic_.context(), this)) txtIPAddress->setText(q(*address));
 }
 
 }  // namespace zarvo

@@ -52,6 +52,8 @@ private slots:
     void cmbPrtVerOfToolChange();
     void btnOKClick();
     void btnConnectTestClick();
+    // Fills the address with one picked from the printers found on the network.
+    void btnIPClick();
 
 private:
     void collect();
