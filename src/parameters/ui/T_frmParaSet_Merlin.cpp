@@ -1,9 +1,14 @@
 #include "parameters/ui/T_frmParaSet_Merlin.h"
 
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+
 #include "catalogue/CatalogueKeys.h"
 #include "catalogue/ModelLists.h"
 #include "context/AppContext.h"
 #include "core/TextFiles.h"
+#include "core/ui/WidgetHelpers.h"
 #include "parameters/ItemListBuilders.h"
 
 namespace zarvo {
@@ -23,7 +28,7 @@ BlockFormFlags MerlinFlags(AppContext& ctx) {
     // of the index list shows it without letting it change; for every other
     // model byte 61 goes back as the printer sent it.
     if (g.Permission(kProtocolTypeSwitch) == 1) flags |= kBlockMerlinProtocol | kBlockProtocolSelectable;
-    else if (InNameList(g.PrtDefName, lists::kMerlinProtocolIndexList)) flags |= kBlockMerlinProtocol;
+    else if (InNameList(g.PrtDefName, lists::kMerlinProtocolIndexList)) flags |= kBlockMerlinProtocolByIndex;
     return flags;
 }
 
@@ -31,6 +36,19 @@ BlockFormFlags MerlinFlags(AppContext& ctx) {
 
 T_frmParaSet_Merlin::T_frmParaSet_Merlin(AppContext& ctx, QWidget* parent)
     : BlockFormWindow(ctx, "Merlin", MerlinFlags(ctx), parent,
-                      MerlinProtocolTypeList(ctx.globals, [&ctx](const std::string& key) { return ctx.Text(key); })) {}
+                      MerlinProtocolTypeList(ctx.globals, [&ctx](const std::string& key) { return ctx.Text(key); })) {
+    // A protocol type shown but not changeable says so beneath its combo.
+    if (!(state().flags() & kBlockMerlinProtocolByIndex)) return;
+    auto* combo = findChild<QComboBox*>("cmbProtocolType");
+    auto* form = combo ? qobject_cast<QFormLayout*>(combo->parentWidget()->layout()) : nullptr;
+    if (!form) return;
+    int row = -1;
+    QFormLayout::ItemRole role{};
+    form->getWidgetPosition(combo, &row, &role);
+    auto* note = named<QLabel>(combo->parentWidget(), "lblProtocolTypeNote");
+    note->setWordWrap(true);
+    note->setText(q(ctx.Text("Lang_Pos_00010003_11")));
+    form->insertRow(row + 1, QString(), note);
+}
 
 }  // namespace zarvo
