@@ -37,15 +37,14 @@ enum class BlockControl : std::uint8_t {
 // time (ItemResolver): they depend on the model, the permissions and the
 // language file.
 enum class BlockItemList : std::uint8_t {
-    None,                        // an edit
-    Literal,                     // BlockItems::literal, shown as written
-    Keyed,                       // BlockItems::last items, captions by language key (KeyedItemKey)
-    Range,                       // the numbers first, first + step, …, last
-    DefaultCodepages,            // the block forms' code page captions
-    PrintSpeeds,                 // the model's print speed list
-    InternationalCharsets,       // the international character sets
-    MerlinProtocolTypes,         // the protocol type list (value=caption lines)
-    MerlinProtocolTypeCaptions,  // the same captions, the byte being the item index
+    None,                   // an edit
+    Literal,                // BlockItems::literal, shown as written
+    Keyed,                  // BlockItems::last items, captions by language key (KeyedItemKey)
+    Range,                  // the numbers first, first + step, …, last
+    DefaultCodepages,       // the block forms' code page captions
+    PrintSpeeds,            // the model's print speed list
+    InternationalCharsets,  // the international character sets
+    MerlinProtocolTypes,    // the protocol type list (value=caption lines)
 };
 
 struct BlockItems {
@@ -60,13 +59,12 @@ struct BlockItems {
 // permission switches and the model (BlockFormFlags).
 enum BlockCondition : std::uint32_t {
     kBlockAlways = 0,
-    kBlockBluetooth = 1u << 0,              // the model has the Bluetooth fields
-    kBlockMerlinProtocol = 1u << 1,         // Merlin's protocol type is shown and written
-    kBlockLidAction = 1u << 2,              // the lid action models
-    kBlockReprintAllowed = 1u << 3,         // not excluded from the reprint-after-error setting
-    kBlockProtocolSelectable = 1u << 4,     // the protocol combo may be changed
-    kBlockReprintNoticeAllowed = 1u << 5,   // not excluded from the reprint-notice setting
-    kBlockMerlinProtocolByIndex = 1u << 6,  // Merlin's protocol type shown by item index, not changed
+    kBlockBluetooth = 1u << 0,             // the model has the Bluetooth fields
+    kBlockMerlinProtocol = 1u << 1,        // Merlin's protocol type is shown and written
+    kBlockLidAction = 1u << 2,             // the lid action models
+    kBlockReprintAllowed = 1u << 3,        // not excluded from the reprint-after-error setting
+    kBlockProtocolSelectable = 1u << 4,    // the protocol combo may be changed
+    kBlockReprintNoticeAllowed = 1u << 5,  // not excluded from the reprint-notice setting
 };
 using BlockFormFlags = std::uint32_t;
 

@@ -25,9 +25,6 @@ ItemResolver BlockTableResolver(std::vector<std::string> printSpeeds, ValueCapti
                 items.values.push_back(static_cast<int>(parseInteger(protocols.Value(i)).value_or(0)));
             }
             break;
-        case BlockItemList::MerlinProtocolTypeCaptions:
-            for (std::size_t i = 0; i < protocols.size(); ++i) items.texts.push_back(protocols.Caption(i));
-            break;
         default: break;
         }
         return items;

@@ -268,10 +268,6 @@ BlockFormLayout merlin() {
                    stopPrint(), speed(), heat()});
     l.fields.push_back(when(combo("cmbProtocolType", 61, E::Index, named(L::MerlinProtocolTypes), kLanguage),
                             kBlockMerlinProtocol, kBlockProtocolSelectable));
-    // The model whose byte 61 is the item index: shown, never changed, so it
-    // goes back as the printer sent it.
-    l.fields.push_back(when(combo("cmbProtocolType", 61, E::Index, named(L::MerlinProtocolTypeCaptions), kLanguage),
-                            kBlockMerlinProtocolByIndex, kBlockProtocolSelectable));
     BlockField lid = when(flag("gupBoxLidAction", 133, kPrint), kBlockLidAction);
     lid.encoding = E::Index;
     lid.values = kLidActionBytes;

@@ -88,7 +88,6 @@ void T_frmParaSet_Ibis::buildRows() {
         QWidget* label = findChild<QWidget*>(QString("lbl_") + component);
         if (!control || !label) return add(rowName, {}, false);
         onPanel(label, kLabelX, kLabelW);
-        static_cast<QLabel*>(label)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         onPanel(control, kControlX, kControlW);
         QLabel* unit = nullptr;
         if (unitName) {
@@ -145,6 +144,11 @@ void T_frmParaSet_Ibis::LayoutRows() {
     pnlA->resize(pnlA->width(), size.panelHeight);
     pagecA->setGeometry(pagecA->x(), pagecA->y(), size.clientWidth, size.pageHeight);
     setFixedSize(size.clientWidth, size.clientHeight);
+}
+
+void T_frmParaSet_Ibis::showEvent(QShowEvent* event) {
+    BlockFormWindow::showEvent(event);
+    LayoutRows();
 }
 
 // The reprint settings mean something only with gap or black-mark paper, and

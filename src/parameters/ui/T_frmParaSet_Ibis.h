@@ -25,6 +25,8 @@ public:
 
 protected:
     void enablingChanged() override;
+    // The texts set again when shown size their labels anew: the rows are placed again.
+    void showEvent(QShowEvent* event) override;
 
 private:
     T_frmParaSet_Ibis(AppContext& ctx, QWidget* parent, const IbisModel& model);
