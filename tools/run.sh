@@ -70,6 +70,8 @@ printers=(
   127.0.0.25:9100,profile=oriole
   127.0.0.26:9100,profile=curlew
   127.0.0.27:9100,profile=linnet
+  127.0.0.28:9100,profile=ibis
+  "127.0.0.29:9100,profile=ibis,model=Zarvo ZM-310BT"
   127.0.0.34:9100,profile=egret-wifi,savefirst=1
   127.0.0.35:9100,profile=egret-ethernet,savefirst=1
   # file management: TSPL image and template, DPL image, ZPL image, the block

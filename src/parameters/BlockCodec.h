@@ -59,11 +59,12 @@ struct BlockItems {
 // permission switches and the model (BlockFormFlags).
 enum BlockCondition : std::uint32_t {
     kBlockAlways = 0,
-    kBlockBluetooth = 1u << 0,           // the model has the Bluetooth fields
-    kBlockMerlinProtocol = 1u << 1,      // Merlin's protocol type is shown and written
-    kBlockLidAction = 1u << 2,           // the lid action models
-    kBlockReprintAllowed = 1u << 3,      // not excluded from the reprint settings
-    kBlockProtocolSelectable = 1u << 4,  // the protocol combo may be changed
+    kBlockBluetooth = 1u << 0,             // the model has the Bluetooth fields
+    kBlockMerlinProtocol = 1u << 1,        // Merlin's protocol type is shown and written
+    kBlockLidAction = 1u << 2,             // the lid action models
+    kBlockReprintAllowed = 1u << 3,        // not excluded from the reprint-after-error setting
+    kBlockProtocolSelectable = 1u << 4,    // the protocol combo may be changed
+    kBlockReprintNoticeAllowed = 1u << 5,  // not excluded from the reprint-notice setting
 };
 using BlockFormFlags = std::uint32_t;
 

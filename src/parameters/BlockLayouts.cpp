@@ -226,11 +226,11 @@ BlockFormLayout secondLayout(SecondKind kind) {
     if (!ibis)
         add(l.fields, {combo("cmbBuzzerVolume", 68, E::Index, range(0, 3), kPrint),
                        combo("cmbBacklight", 69, E::Index, range(0, 3), kPrint)});
-    const BlockFormFlags reprint = ibis ? kBlockReprintAllowed : kBlockAlways;
-    l.fields.push_back(when(reprintWhenError(76), reprint));
+    // Ibis models may leave out either reprint setting.
+    l.fields.push_back(when(reprintWhenError(76), ibis ? kBlockReprintAllowed : kBlockAlways));
     if (kind != SecondKind::Siskin) l.fields.push_back(speed(78));
     if (!ibis) l.fields.push_back(combo("cmbSenserLoaction", 79, E::Index, keyed(2), kPaper));
-    l.fields.push_back(when(printReprint(80), reprint));
+    l.fields.push_back(when(printReprint(80), ibis ? kBlockReprintNoticeAllowed : kBlockAlways));
     if (kind == SecondKind::Seagull) l.fields.push_back(flag("RadioGroup1", 81, kPrint));
     l.fields.push_back(stopPrint(82));
     if (kind != SecondKind::Siskin) l.fields.push_back(heat(84));

@@ -80,6 +80,12 @@ ValueCaptionList MerlinProtocolTypeList(const AppGlobals& g, const ItemText& tex
     return out;
 }
 
+ValueCaptionList NumberedByItem(const ValueCaptionList& list) {
+    ValueCaptionList out;
+    for (std::size_t i = 0; i < list.size(); ++i) out.Add(std::to_string(i), list.Caption(i));
+    return out;
+}
+
 ValueCaptionList HeatFineAdjustmentList() { return numbered(50, 130); }
 ValueCaptionList ApPasswordNeededList() { return {"0=OFF", "3=ON"}; }
 ValueCaptionList DhcpSwitchList() { return {"1=ON", "0=OFF"}; }

@@ -44,6 +44,9 @@ ValueCaptionList CutterList(const ItemText& text);
 // 0, 1 and (except for the dealer edition) 2; without it, 0 when permission
 // 0142031002 is 1 and 1 when 0142031006 is 1 (possibly empty).
 ValueCaptionList MerlinProtocolTypeList(const AppGlobals& globals, const ItemText& text);
+// The same captions numbered by their place ("0=", "1=", …): for the model
+// whose byte 61 holds the item index rather than the value.
+ValueCaptionList NumberedByItem(const ValueCaptionList& list);
 // Heat fine adjustment in percent: "50=50" to "130=130".
 ValueCaptionList HeatFineAdjustmentList();
 // Access point needs a password: "0=OFF", "3=ON".

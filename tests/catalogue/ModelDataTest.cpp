@@ -119,39 +119,8 @@ TEST(ModelData, DemoModelIsATextFlavourTsplNetworkPrinter) {
     EXPECT_TRUE(d.in("FTN_AdvancedSettings_0", demo));
 }
 
-// The parameter dispatch's choice of form kind, evaluated on the shipped data.
-TEST(ModelData, EveryParameterFormKindIsReached) {
-    ShippedData d;
-    using namespace zarvo::lists;
-    auto kind = [&](const std::string& n) {
-        auto c = [&](const char* key) { return d.in(key, n); };
-        if (c("Whimbrel_NoNetParameterSetting")) return 1;
-        if (c("Ibis_ParameterSetting")) return 2;  // no USB device attached
-        if (c("Egret_ParameterSetting") || InNameList(n, kBluetoothFrontList) || InNameList(n, kEgret2List)) return 3;
-        if (c("Tanager_ParameterSetting")) return 4;
-        if (c("Oriole_ParameterSetting")) return 5;
-        if (c("Puffin_ParameterSetting")) return 6;
-        if (c("Shrike_ParameterSetting")) return 7;
-        if (c("Merlin_ParameterSetting") || InNameList(n, kMerlinThreeModelList) || InNameList(n, kMerlinOneModelList))
-            return 8;
-        if (c("Warbler_ParameterSetting")) return 9;
-        if (c("Plover_ParameterSetting")) return 10;
-        if (c("Vireo_ParameterSetting") || InNameList(n, kVireoOneModelList)) return 11;
-        if (c("Siskin_ParameterSetting")) return 12;
-        if (c("Curlew_ParameterSetting") || c("Nuthatch_ParameterSetting")) return 13;
-        if (c("Godwit_ParameterSetting")) return 14;
-        if (c("Thrush_ParameterSetting")) return 15;
-        if (c("Whimbrel_ParameterSetting")) return 16;
-        if (InNameList(n, kLinnetList)) return 17;
-        if (c("Dunlin_ParameterSetting")) return 18;
-        if (c("Kestrel_ParameterSetting") || InNameList(n, kKestrelTwoModelList)) return 19;
-        return 20;
-    };
-    std::set<int> reached;
-    for (const auto& n : d.company) reached.insert(kind(n));
-    for (int k = 1; k <= 20; ++k) EXPECT_TRUE(reached.count(k)) << "form kind " << k << " not reached";
-    EXPECT_EQ(kind(m::kZL100), 20);
-}
+// That every parameter form kind is reached by a shipped model is checked
+// with the real dispatch in tests/parameters (ParameterDispatchData).
 
 // Each function button of the main window is shown for some model and hidden
 // for another.

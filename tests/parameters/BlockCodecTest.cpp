@@ -266,8 +266,8 @@ ParameterBlock noise(unsigned seed) {
     return b;
 }
 
-constexpr BlockFormFlags kAllFlags =
-    kBlockBluetooth | kBlockMerlinProtocol | kBlockLidAction | kBlockReprintAllowed | kBlockProtocolSelectable;
+constexpr BlockFormFlags kAllFlags = kBlockBluetooth | kBlockMerlinProtocol | kBlockLidAction | kBlockReprintAllowed |
+                                     kBlockProtocolSelectable | kBlockReprintNoticeAllowed;
 
 TEST(BlockFormState, UntouchedControlsWriteBackThePrintersBytes) {
     for (const BlockFormLayout& layout : BlockFormLayouts())

@@ -84,7 +84,7 @@ const FormRun kRuns[] = {
     {9,
      "Ibis",
      "ibis",
-     kBlockBluetooth | kBlockReprintAllowed,
+     kBlockBluetooth | kBlockReprintAllowed | kBlockReprintNoticeAllowed,
      "txtBluetoothPassword",
      {0, "9999"},
      {{231, '9'}, {232, '9'}, {233, '9'}, {234, '9'}}},

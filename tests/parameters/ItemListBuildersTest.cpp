@@ -66,6 +66,14 @@ TEST(ItemListBuilders, MerlinProtocolTypeBySwitchEditionAndPermissions) {
     }
 }
 
+// The index model's byte 61 is the item: a list holding only value 1 shows
+// byte 0 as its one item and writes it back as 0.
+TEST(ItemListBuilders, MerlinProtocolTypesNumberedByItem) {
+    const ValueCaptionList numbered = NumberedByItem(ValueCaptionList{"1=Lang_All_00010006_16"});
+    EXPECT_EQ(numbered.lines(), std::vector<std::string>{"0=Lang_All_00010006_16"});
+    EXPECT_EQ(NumberedByItem({}).size(), 0u);
+}
+
 TEST(ItemListBuilders, FlavourAndFormChooseTheValues) {
     EXPECT_EQ(PaperTypeList(1, keyText).lines(),
               (std::vector<std::string>{"gap=<_PaperType_Label>", "black mark=<_PaperType_BlackMark>",

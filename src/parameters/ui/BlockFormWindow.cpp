@@ -110,9 +110,10 @@ std::string fallbackItem(std::string_view component, int n) {
     return std::to_string(n);
 }
 
-ItemResolver ResolverFor(AppContext& ctx, ValueCaptionList protocolTypes) {
+ItemResolver ResolverFor(AppContext& ctx, ValueCaptionList protocolTypes, const std::string& speedModel) {
+    const std::string& model = speedModel.empty() ? ctx.globals.PrtBasName : speedModel;
     std::vector<std::string> speeds =
-        ctx.zarvVar ? ctx.zarvVar->printSpeedLists.Items(ctx.settings, ctx.globals.PrtBasName) : PrintSpeedItems(3);
+        ctx.zarvVar ? ctx.zarvVar->printSpeedLists.Items(ctx.settings, model) : PrintSpeedItems(3);
     return BlockTableResolver(std::move(speeds), std::move(protocolTypes));
 }
 
@@ -120,10 +121,14 @@ ItemResolver ResolverFor(AppContext& ctx, ValueCaptionList protocolTypes) {
 
 BlockFormWindow::BlockFormWindow(AppContext& ctx, const char* form, BlockFormFlags flags, QWidget* parent,
                                  ValueCaptionList protocolTypes)
+    : BlockFormWindow(ctx, form, flags, parent, BlockFormOptions{std::move(protocolTypes), {}, false}) {}
+
+BlockFormWindow::BlockFormWindow(AppContext& ctx, const char* form, BlockFormFlags flags, QWidget* parent,
+                                 BlockFormOptions options)
     : JobDialog(parent),
       ctx_(ctx),
       layout_(*FindBlockFormLayout(form)),
-      state_(layout_, flags, ResolverFor(ctx, std::move(protocolTypes))),
+      state_(layout_, flags, ResolverFor(ctx, std::move(options.protocolTypes), options.speedModel)),
       read_(std::make_shared<BlockReadOutcome>()),
       written_(std::make_shared<BlockWriteOutcome>()) {
     setObjectName(QString("T_frmParaSet_") + form);
@@ -133,7 +138,7 @@ BlockFormWindow::BlockFormWindow(AppContext& ctx, const char* form, BlockFormFla
     Timer1->setInterval(kCloseAfterFailedReadMs);
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &BlockFormWindow::Timer1Timer);
-    buildControls();
+    buildControls(options.placedByForm);
     applyOnlyChinese();
     showBusy();
 }
@@ -151,7 +156,7 @@ std::string BlockFormWindow::familyKey(const std::string& name) const {
 
 // ---- controls --------------------------------------------------------------------------------
 
-void BlockFormWindow::buildControls() {
+void BlockFormWindow::buildControls(bool placedByForm) {
     // Two columns of group boxes; each group goes to the column with fewer rows so far.
     std::map<std::string, QFormLayout*> rows;
     std::map<std::string, std::size_t> rowCount;
@@ -164,16 +169,23 @@ void BlockFormWindow::buildControls() {
     for (std::size_t i = 0; i < state_.fields().size(); ++i) {
         const BlockField& f = *state_.fields()[i];
         QFormLayout*& form = rows[f.group];
-        if (!form) {
+        const bool ownBox = !placedByForm || std::string_view(f.group) == "gpbBluetooth";
+        if (!form && ownBox) {
             auto* box = named<QGroupBox>(this, f.group);
             form = new QFormLayout(box);
             form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            const int column = columnRows[1] < columnRows[0] ? 1 : 0;
-            columns[column]->addWidget(box);
-            columnRows[column] += rowCount[f.group] + 1;
+            if (!placedByForm) {
+                const int column = columnRows[1] < columnRows[0] ? 1 : 0;
+                columns[column]->addWidget(box);
+                columnRows[column] += rowCount[f.group] + 1;
+            }
             groups_.push_back(box);
         }
-        QWidget* parent = form->parentWidget();
+        // A control the form places sits on the window; addRow puts nothing anywhere then.
+        QWidget* parent = ownBox ? form->parentWidget() : this;
+        auto addRow = [&](QWidget* label, QWidget* field) {
+            if (ownBox) form->addRow(label, field);
+        };
         Control c;
         c.field = &f;
         if (f.control == BlockControl::Combo) {
@@ -183,7 +195,7 @@ void BlockFormWindow::buildControls() {
             auto* label = new QLabel(parent);
             label->setObjectName(QString("lbl_") + f.component);
             c.label = label;
-            form->addRow(label, c.combo);
+            addRow(label, c.combo);
             if (std::string_view(f.component) == "cmbDHCP")
                 connect(c.combo, &QComboBox::currentIndexChanged, this, &BlockFormWindow::cmbDHCPChange);
         } else if (f.control == BlockControl::Radio) {
@@ -197,7 +209,7 @@ void BlockFormWindow::buildControls() {
                 row->addWidget(b);
             }
             c.widget = box;
-            form->addRow(box);
+            if (ownBox) form->addRow(box);
         } else {
             c.edit = named<QLineEdit>(parent, f.component);
             c.edit->setMaxLength(f.encoding == BlockEncoding::Text ? f.textChars() : f.maxChars);
@@ -216,7 +228,7 @@ void BlockFormWindow::buildControls() {
                     auto* label = new QLabel(parent);
                     label->setObjectName(kAddressLabels[row]);
                     c.label = label;
-                    form->addRow(label, octets);
+                    if (ownBox) form->addRow(label, octets);
                 } else if (octets) {
                     octets->addWidget(new QLabel(".", parent));
                 }
@@ -225,7 +237,7 @@ void BlockFormWindow::buildControls() {
                 auto* label = new QLabel(parent);
                 label->setObjectName(QString("lbl_") + f.component);
                 c.label = label;
-                form->addRow(label, c.edit);
+                addRow(label, c.edit);
             }
         }
         controls_.push_back(c);
@@ -234,6 +246,10 @@ void BlockFormWindow::buildControls() {
     connect(btnSet, &QPushButton::clicked, this, &BlockFormWindow::btnSetClick);
     btnClose = named<QPushButton>(this, "btnClose");
     connect(btnClose, &QPushButton::clicked, this, &BlockFormWindow::btnCloseClick);
+    if (placedByForm) {
+        for (QVBoxLayout* column : columns) delete column;
+        return;
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnSet);
@@ -340,6 +356,7 @@ void BlockFormWindow::SplitSetting() {
         else c.edit->setText(q(values[i].text));
     }
     cmbDHCPChange();
+    enablingChanged();
 }
 
 std::vector<ControlValue> BlockFormWindow::ReplacePrintSetting() {
@@ -434,6 +451,7 @@ void BlockFormWindow::showBusy() {
     for (const Control& c : controls_) c.widget->setEnabled(idle && readOk_ && c.field->enabledFor(state_.flags()));
     btnSet->setEnabled(idle && readOk_);
     if (idle && readOk_) cmbDHCPChange();
+    enablingChanged();
 }
 
 void BlockFormWindow::jobEnded(const JobEnding&) {

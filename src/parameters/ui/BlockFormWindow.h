@@ -20,6 +20,19 @@ namespace zarvo {
 class AppContext;
 struct JobEnding;
 
+// How a block form differs from the common one.
+struct BlockFormOptions {
+    // The items of Merlin's protocol type combo.
+    ValueCaptionList protocolTypes;
+    // The model the print speed list is built for (empty: PrtBasName).
+    std::string speedModel;
+    // The form places its controls itself: they are created without layouts,
+    // the text fields of the Bluetooth group in a box gpbBluetooth, every
+    // other control (with its label lbl_<component>) and the buttons on the
+    // window, where the form moves them.
+    bool placedByForm = false;
+};
+
 // The window of a block form: its controls are built from the form's block
 // layout (a group box per parameter group), the block is read as a job when
 // the window is shown and written as a job on btnSet. While a job runs the
@@ -53,6 +66,14 @@ protected:
     // `protocolTypes`: the items of Merlin's protocol type combo.
     BlockFormWindow(AppContext& ctx, const char* form, BlockFormFlags flags, QWidget* parent,
                     ValueCaptionList protocolTypes = {});
+    BlockFormWindow(AppContext& ctx, const char* form, BlockFormFlags flags, QWidget* parent, BlockFormOptions options);
+
+    // Called whenever the controls' enabling has been set again (a job began
+    // or ended, the block was shown): forms with enabling rules of their own
+    // apply them here.
+    virtual void enablingChanged() {}
+    // The block was read and no job runs: the controls may be changed.
+    bool editable() const { return !busy() && readOk_; }
 
     // Forms that determine the printer's command language again before the
     // read give the way to do it (it runs in the read's job).
@@ -76,7 +97,7 @@ private:
         QWidget* label = nullptr;
     };
 
-    void buildControls();
+    void buildControls(bool placedByForm);
     void applyOnlyChinese();
     std::string text(const std::string& key, const std::string& fallback) const;
     std::string familyKey(const std::string& name) const;

@@ -8,6 +8,7 @@
 #include "parameters/ui/T_frmParaSet_Dunlin_Seagull.h"
 #include "parameters/ui/T_frmParaSet_Egret.h"
 #include "parameters/ui/T_frmParaSet_Godwit.h"
+#include "parameters/ui/T_frmParaSet_Ibis.h"
 #include "parameters/ui/T_frmParaSet_Kestrel.h"
 #include "parameters/ui/T_frmParaSet_Linnet.h"
 #include "parameters/ui/T_frmParaSet_Merlin.h"
@@ -32,6 +33,7 @@ void RegisterParameterForms(ParameterFormRegistry& forms, AppContext& ctx, QWidg
     forms.add(ParameterForm::Avocet_Bittern, ModalParameterForm<T_frmParaSet_Avocet_Bittern>(ctx, parent));
     forms.add(ParameterForm::Siskin, ModalParameterForm<T_frmParaSet_Siskin>(ctx, parent));
     forms.add(ParameterForm::Siskin_Seagull, ModalParameterForm<T_frmParaSet_Siskin_Seagull>(ctx, parent));
+    forms.add(ParameterForm::Ibis, ModalParameterForm<T_frmParaSet_Ibis>(ctx, parent));
     forms.add(ParameterForm::Thrush, ModalParameterForm<T_frmParaSet_Thrush>(ctx, parent));
     forms.add(ParameterForm::Vireo, ModalParameterForm<T_frmParaSet_Vireo>(ctx, parent));
     forms.add(ParameterForm::Tanager, ModalParameterForm<T_frmParaSet_Tanager>(ctx, parent));

@@ -22,6 +22,7 @@
 #include "parameters/ui/T_frmParaSet_Dunlin.h"
 #include "parameters/ui/T_frmParaSet_Dunlin_Seagull.h"
 #include "parameters/ui/T_frmParaSet_Godwit.h"
+#include "parameters/ui/T_frmParaSet_Ibis.h"
 #include "parameters/ui/T_frmParaSet_Merlin.h"
 #include "parameters/ui/T_frmParaSet_Oriole.h"
 #include "parameters/ui/T_frmParaSet_Puffin.h"
@@ -208,6 +209,7 @@ TEST(BlockFormWindow, EveryRegisteredFormSetsAnUnchangedBlockBack) {
         {15, ParameterForm::Oriole, "oriole", make((T_frmParaSet_Oriole*)nullptr)},
         {16, ParameterForm::Curlew, "curlew", make((T_frmParaSet_Curlew*)nullptr)},
         {17, ParameterForm::Merlin, "merlin", make((T_frmParaSet_Merlin*)nullptr)},
+        {18, ParameterForm::Ibis, "ibis", make((T_frmParaSet_Ibis*)nullptr)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("row " + std::to_string(r.n) + " " + r.setup);
@@ -231,8 +233,8 @@ TEST(BlockFormWindow, EveryRegisteredFormSetsAnUnchangedBlockBack) {
         EXPECT_EQ(w->objectName().toStdString(), std::string("T_frmParaSet_") + ParameterFormName(r.form));
         EXPECT_EQ(shown(*w), expected(b.ctx, *w, before));
         test::SaveScreenshot(*w, w->objectName().toStdString());
-        const bool bluetooth =
-            r.form == ParameterForm::Shrike || r.form == ParameterForm::Warbler || r.form == ParameterForm::Merlin;
+        const bool bluetooth = r.form == ParameterForm::Shrike || r.form == ParameterForm::Warbler ||
+                               r.form == ParameterForm::Merlin || r.form == ParameterForm::Ibis;
         auto* password = w->findChild<QLineEdit*>("txtBluetoothPassword");
         EXPECT_EQ(password != nullptr, bluetooth);
         if (password) EXPECT_EQ(password->echoMode(), QLineEdit::PasswordEchoOnEdit) << "not shown in the clear";
