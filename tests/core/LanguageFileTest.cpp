@@ -32,3 +32,28 @@ TEST(LanguageFile, CarriesEveryKeyTheCodeReads) {
         for (const std::string& key : keys)
             EXPECT_TRUE(ini->value(section, key).has_value()) << "[" << section << "] " << key;
 }
+
+// A key stands once per language: a second line would be silently ignored,
+// so a text changed there would never show (merges of added blocks can
+// bring one in).
+TEST(LanguageFile, EveryKeyStandsOncePerSection) {
+    const std::filesystem::path root = ZARVO_SOURCE_DIR;
+    const TextLines file = ReadTextLines(root / "data/files/UtilityForLabelLanguage.ini");
+    ASSERT_EQ(file.status, TextLines::Status::Read) << file.error;
+    std::string section;
+    std::set<std::pair<std::string, std::string>> seen;
+    for (std::string line : file.lines) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.front() == ';') continue;
+        if (line.front() == '[') {
+            section = line;
+            continue;
+        }
+        auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq);
+        while (!key.empty() && key.back() == ' ') key.pop_back();
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(seen.insert({section, key}).second) << section << " " << line.substr(0, eq);
+    }
+}
