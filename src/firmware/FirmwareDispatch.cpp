@@ -45,14 +45,7 @@ void FirmwareDispatch::btnDFUClick() {
     // The printer check selected the printer again, which forgets the
     // flavour: read it for every model whose flavour decides the path.
     if (InNameList(def, lists::kVersionQueryList) || InNameList(def, lists::kKeyFlavourList)) {
-        if (!runner_.OpenPort()) {
-            runner_.ClosePort();
-            return;
-        }
-        ChannelTransport open(ctx_.printerChannel, ChannelTransport::Route::OpenTsplChannel);
-        KeyValueProtocol kv(ctx_.keyValue, open);
-        runner_.ReadProtocolFlavour(kv);
-        runner_.ClosePort();
+        if (!runner_.ReadProtocolFlavourOnce()) return;
     }
     if (InNameList(def, lists::kKeyFlavourList) && g.ProtocolFlavour == 2) return updateModeWindow();
     if (InNameList(def, lists::kDfuWindowList)) return updateModeWindow();
@@ -139,14 +132,7 @@ void FirmwareDispatch::btnWifiFirewateDownloadClick() {
     // This printer's flavour decides the way into update mode and "^END";
     // the last function may have left another printer's.
     if (InNameList(g.PrtDefName, lists::kVersionQueryList) || InNameList(g.PrtDefName, lists::kKeyFlavourList)) {
-        if (!runner_.OpenPort()) {
-            runner_.ClosePort();
-            return;
-        }
-        ChannelTransport open(ctx_.printerChannel, ChannelTransport::Route::OpenTsplChannel);
-        KeyValueProtocol kv(ctx_.keyValue, open);
-        runner_.ReadProtocolFlavour(kv);
-        runner_.ClosePort();
+        if (!runner_.ReadProtocolFlavourOnce()) return;
     }
     openers_.OpenUpdateModeWindow(1);
 }

@@ -128,8 +128,7 @@ void FunctionRunner::ReadProtocolType() {
     ClosePort();
 }
 
-bool FunctionRunner::PrinterStatusButton() {
-    if (!InNameList(ctx_.globals.PrtDefName, lists::kVersionQueryList)) return true;
+bool FunctionRunner::ReadProtocolFlavourOnce() {
     if (!OpenPort()) {
         ClosePort();
         return false;
@@ -139,6 +138,11 @@ bool FunctionRunner::PrinterStatusButton() {
     ReadProtocolFlavour(kv);
     ClosePort();
     return true;
+}
+
+bool FunctionRunner::PrinterStatusButton() {
+    if (!InNameList(ctx_.globals.PrtDefName, lists::kVersionQueryList)) return true;
+    return ReadProtocolFlavourOnce();
 }
 
 std::optional<bool> FunctionRunner::FileManagementButton() {

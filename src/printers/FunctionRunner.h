@@ -29,6 +29,9 @@ public:
     // Sets ProtocolFlavour from "version" / "printer_version" for the models
     // that answer them.
     void ReadProtocolFlavour(KeyValueProtocol& kv);
+    // Opens the port, reads the flavour as above and closes the port again;
+    // false (the open failure shown) when the port did not open.
+    bool ReadProtocolFlavourOnce();
     // Sets ChannelLanguage from the printer, showing the two step markers.
     void ReadLanguage(KeyValueProtocol& kv, const std::string& firstMarker, const std::string& secondMarker);
 
