@@ -59,7 +59,7 @@ private:
         std::string name;               // "tcp ADDRESS:PORT" / "serial PATH", for the log
         bool secretAnswerNext = false;  // the next answer is a secret: the log masks it
         bool paused = false;            // a listener closed while its printer reboots
-        std::string address;            // a listener's address and port, to listen again
+        std::string address{};          // a listener's address and port, to listen again
         int port = 0;
     };
     // Listeners of rebooting printers stop listening (connections are

@@ -66,6 +66,8 @@ TEST(DfuTool, RunsDfuUtilFromPathAndShowsItsEnding) {
 
     // The list says so when no device is in DFU mode (none is on a build machine).
     const Result list = run((dir / "empty").string(), "--list");
-    if (list.status != 0) EXPECT_NE(list.output.find("No USB device in DFU mode"), std::string::npos) << list.output;
+    if (list.status != 0) {
+        EXPECT_NE(list.output.find("No USB device in DFU mode"), std::string::npos) << list.output;
+    }
     fs::remove_all(dir);
 }

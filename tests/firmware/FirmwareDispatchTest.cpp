@@ -134,7 +134,9 @@ TEST(FirmwareDispatch, ModelFlavourMethodAndChoice) {
         EXPECT_EQ(raw, r.sent == "raw") << "line " << r.line;
         EXPECT_TRUE(b.f.ui.boxes.empty()) << "line " << r.line << ": " << b.f.ui.boxes.front().text;
         // The port of the update_method query is closed before the dialog opens.
-        if (!r.dialog.empty()) EXPECT_TRUE(b.openers.portClosedAtDialog) << "line " << r.line;
+        if (!r.dialog.empty()) {
+            EXPECT_TRUE(b.openers.portClosedAtDialog) << "line " << r.line;
+        }
         EXPECT_TRUE(b.portClosed()) << "line " << r.line;
     }
 }

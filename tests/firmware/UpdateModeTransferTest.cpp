@@ -199,7 +199,9 @@ TEST(UpdateModeTransfer, WaysIntoUpdateModeWithTheirWaits) {
         UpdateModeTransfer t(b.channel, b.setup(file, r.entry, r.pause, r.flavour));
         const StepOutcome end = b.runTimed(t);
         EXPECT_EQ(end.kind, r.kind) << "line " << r.line << " " << end.messageKey;
-        if (r.kind == Kind::Failed) EXPECT_EQ(end.messageKey, "FormDownloadFont_ErrIO") << "line " << r.line;
+        if (r.kind == Kind::Failed) {
+            EXPECT_EQ(end.messageKey, "FormDownloadFont_ErrIO") << "line " << r.line;
+        }
         const auto s = b.state();
         EXPECT_EQ(s.entries.empty() ? "" : s.entries.front(), r.entered) << "line " << r.line;
         EXPECT_EQ(b.timeOf("getval pack_length"), r.askedAtMs) << "line " << r.line;
@@ -244,7 +246,9 @@ TEST(UpdateModeTransfer, FaultsEndWithTheErrorAndAClosedPort) {
         UpdateModeTransfer t(b.channel, b.setup(counting(2500), UpdateEntry::QuickOta));
         const StepOutcome end = b.run(t);
         EXPECT_EQ(end.kind, r.kind) << "line " << r.line;
-        if (r.kind == Kind::Failed) EXPECT_EQ(end.messageKey, "FormDownloadFont_ErrIO") << "line " << r.line;
+        if (r.kind == Kind::Failed) {
+            EXPECT_EQ(end.messageKey, "FormDownloadFont_ErrIO") << "line " << r.line;
+        }
         EXPECT_EQ(b.state().packets, r.packetsReceived) << "line " << r.line;
         EXPECT_TRUE(b.portClosed()) << "line " << r.line;
         EXPECT_EQ(t.step().kind, r.kind) << "line " << r.line << ": the ending stays";

@@ -451,7 +451,9 @@ TEST(EgretSettings, WifiScanWaitsAndReads) {
         EXPECT_EQ(out.reply.has_value(), r.answered) << "row " << r.n;
         EXPECT_EQ(b.clock.monotonicMs() - start, r.elapsedMs) << "row " << r.n;
         EXPECT_EQ(port.calls, (Strings{"open", "drain", "close"})) << "row " << r.n;
-        if (r.answered) EXPECT_EQ(ParseScanReply(*out.reply).size(), 3u) << "row " << r.n;
+        if (r.answered) {
+            EXPECT_EQ(ParseScanReply(*out.reply).size(), 3u) << "row " << r.n;
+        }
     }
     Bench b("egret-wifi", models::kZM250W);
     PrinterScanPort port(b.printer);
@@ -578,7 +580,9 @@ TEST(EgretSettings, StaleBytesAreDrainedExceptForTheExemptModel) {
         EgretControls c = b.read();
         EXPECT_EQ(b.transport.calls[1] == "LangReadEOF(128,128)", r.drained) << r.model;
         EXPECT_EQ(b.clock.sleptMs() - before >= 1000, r.drained) << r.model;
-        if (r.drained) EXPECT_EQ(c.detectMode, 1) << "the paper type read after the drain";
+        if (r.drained) {
+            EXPECT_EQ(c.detectMode, 1) << "the paper type read after the drain";
+        }
     }
 }
 

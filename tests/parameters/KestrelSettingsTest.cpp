@@ -391,7 +391,9 @@ TEST(KestrelSettings, RefusesBadInputBeforeSending) {
         EXPECT_FALSE(out.ok);
         EXPECT_FALSE(out.close) << "the form stays open";
         ASSERT_EQ(out.messages.size(), 1u);
-        if (c.message) EXPECT_EQ(messages(out)[0], c.message);
+        if (c.message) {
+            EXPECT_EQ(messages(out)[0], c.message);
+        }
         EXPECT_EQ(b.printer.received().size(), bytes) << "nothing sent";
     }
 }

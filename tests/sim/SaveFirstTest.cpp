@@ -52,14 +52,18 @@ TEST(SaveFirst, OnlyASaveActionKeepsChangesOverARestart) {
         p.connect();
         const bool keys = p.profile().answersKeyFrames;
         p.receive(keys ? setkeyByte(0xCB, 12) : setval("density", "12"));
-        if (!keys) EXPECT_EQ(p.setting("density"), "12") << "answered at once";
+        if (!keys) {
+            EXPECT_EQ(p.setting("density"), "12") << "answered at once";
+        }
         if (r.save) p.receive(action(r.save));
         EXPECT_TRUE(p.receive(action("reset_printer")));
         const bool saveFirst = std::string(r.setup).find("savefirst=1") != std::string::npos;
         EXPECT_EQ(p.dropped(), saveFirst);
         EXPECT_FALSE(p.receive(setval("speed", "3")) && saveFirst) << "nothing more on the dropped connection";
         p.connect();
-        if (!keys) EXPECT_EQ(p.setting("density"), r.density);
+        if (!keys) {
+            EXPECT_EQ(p.setting("density"), r.density);
+        }
         EXPECT_EQ(HexBytes(p.keyValue(0xCB)), r.key);
     }
 }

@@ -36,7 +36,7 @@ protected:
     bool startJob(std::shared_ptr<Job> job);
     virtual void jobEnded(const JobEnding& ending) = 0;
     // Progress the running job reports (latest values, on this thread).
-    virtual void jobProgress(qint64 done, qint64 total) {}
+    virtual void jobProgress(qint64 /*done*/, qint64 /*total*/) {}
     // A close was asked for while a job runs; the window closes once the job
     // has ended (closeIfAsked). A window whose job can be stopped early asks
     // for that here.

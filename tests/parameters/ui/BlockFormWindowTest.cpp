@@ -237,7 +237,9 @@ TEST(BlockFormWindow, EveryRegisteredFormSetsAnUnchangedBlockBack) {
                                r.form == ParameterForm::Merlin || r.form == ParameterForm::Ibis;
         auto* password = w->findChild<QLineEdit*>("txtBluetoothPassword");
         EXPECT_EQ(password != nullptr, bluetooth);
-        if (password) EXPECT_EQ(password->echoMode(), QLineEdit::PasswordEchoOnEdit) << "not shown in the clear";
+        if (password) {
+            EXPECT_EQ(password->echoMode(), QLineEdit::PasswordEchoOnEdit) << "not shown in the clear";
+        }
         child<QPushButton>(*w, "btnSet")->click();
         ASSERT_TRUE(spinUntil([&] { return !w->isVisible(); }));
         EXPECT_EQ(b.printer->profile().parameterBlock, before);

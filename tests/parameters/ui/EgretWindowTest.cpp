@@ -57,9 +57,10 @@ void expectNoOverlap(T_frmParaSet_Egret& w) {
     // Every page shows its last control whole.
     EXPECT_LE(previousBottom + w.PagecA->tabBar()->height(), w.PagecA->height());
     for (QWidget* page : {w.tabsUserParaBt, w.gpbEthernetSetting, w.gpbWIFISetting})
-        if (w.PagecA->isTabVisible(w.PagecA->indexOf(page)))
+        if (w.PagecA->isTabVisible(w.PagecA->indexOf(page))) {
             EXPECT_LE(page->childrenRect().bottom() + w.PagecA->tabBar()->height(), w.PagecA->height())
                 << page->objectName().toStdString();
+        }
 }
 
 }  // namespace
@@ -150,7 +151,9 @@ TEST(EgretWindow, CompactAndPlainModelsSizeByTheirRows) {
             QTabWidget* pages = w.PagecA;
             EXPECT_EQ(pages->isTabVisible(pages->indexOf(w.gpbEthernetSetting)), r.ethernet);
             EXPECT_EQ(pages->isTabVisible(pages->indexOf(w.tabsUserParaBt)), r.bluetooth);
-            if (r.page) EXPECT_EQ(pages->height(), r.page);
+            if (r.page) {
+                EXPECT_EQ(pages->height(), r.page);
+            }
             expectNoOverlap(w);
             EXPECT_EQ(w.pnlTool->y(), pages->height() + 6);
             const std::string name = std::string("egret-") + (r.ethernet    ? "ethernet"

@@ -191,8 +191,12 @@ TEST(MerlinWindow, ProtocolTypeNoteAndByte61) {
             ASSERT_EQ(combo != nullptr, r.combo);
             auto* note = w.findChild<QLabel*>("lblProtocolTypeNote");
             EXPECT_EQ(note != nullptr && note->isVisible(), r.note);
-            if (combo) EXPECT_EQ(combo->isEnabled(), r.enabled);
-            if (note) EXPECT_EQ(note->text().toStdString(), b.ctx.Text("Lang_Pos_00010003_11"));
+            if (combo) {
+                EXPECT_EQ(combo->isEnabled(), r.enabled);
+            }
+            if (note) {
+                EXPECT_EQ(note->text().toStdString(), b.ctx.Text("Lang_Pos_00010003_11"));
+            }
             if (r.n == 1) {
                 EXPECT_EQ(combo->currentIndex(), before[61] < combo->count() ? before[61] : 0) << "byte 61 is the item";
                 test::SaveScreenshot(w, std::string("T_frmParaSet_Merlin-note") + language);

@@ -99,7 +99,9 @@ TEST(FirmwareButtons, DispatchAndWifiButtonOpenTheirWindows) {
             << r.line;
         EXPECT_EQ(modal.shown, r.shown) << "line " << r.line;
         EXPECT_EQ(modal.wifiMode, r.wifiMode) << "line " << r.line;
-        if (std::string(r.button) == "btnDFU") EXPECT_TRUE(modal.locked) << "line " << r.line;
+        if (std::string(r.button) == "btnDFU") {
+            EXPECT_TRUE(modal.locked) << "line " << r.line;
+        }
         EXPECT_TRUE(f.ui.boxes.empty()) << "line " << r.line;
         EXPECT_NE(ctx.printerChannel.ChannelWrite(std::string_view("")), 0) << "line " << r.line << ": port closed";
     }
