@@ -74,7 +74,15 @@ constexpr std::array kNames{
 PlatformEnv PlatformEnv::fromProcess() {
     PlatformEnv env;
     std::string programDir = envOr("ZARVO_PROGRAM_DIR");
-    env.programDir = programDir.empty() ? executableDir() : std::filesystem::path(programDir);
+    if (!programDir.empty()) {
+        env.programDir = programDir;
+    } else if (auto layout = FindInstalledLayout(executableDir())) {
+        // Installed: the files the user changes never go into the system folder.
+        env.installed = layout;
+        env.programDir = UserProgramFolder(envOr("XDG_DATA_HOME", envOr("HOME", "/tmp") + "/.local/share"));
+    } else {
+        env.programDir = executableDir();
+    }
     // The plug-in loader takes absolute paths only, and every other path is
     // built from this folder: make it absolute once, against the start folder.
     std::error_code ec;

@@ -1,7 +1,10 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/UserProgramFolder.h"
 
 namespace zarvo {
 
@@ -17,6 +20,10 @@ struct PlatformEnv {
     std::filesystem::path systemDrive;
     // Windows language identifier of the system locale (e.g. 2052, 1033).
     int systemLanguageId = 1033;
+    // Set when the program runs installed (<prefix>/bin): the shipped data and
+    // helper programs live there, and programDir is the per-user folder that
+    // PrepareUserProgramFolder fills from them.
+    std::optional<InstalledLayout> installed;
 
     static PlatformEnv fromProcess();
 
