@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Job.h"
+#include "core/TextFiles.h"
 
 namespace zarvo {
 
@@ -253,6 +254,16 @@ const char* openReasonKey(int error) {
     default: return nullptr;
     }
 }
+
+// Permission is refused by the system, not the printer: the reason names what
+// the user can do about it for this kind of port.
+const char* permissionKey(const std::string& port) {
+    const std::string kind = toUpperAscii(port.substr(0, 3));
+    if (kind == "USB") return "_Err_OpenReason_PermissionUsb";
+    if (kind == "COM") return "_Err_OpenReason_PermissionSerial";
+    if (kind == "LPT") return "_Err_OpenReason_PermissionParallel";
+    return "_Err_OpenReason_Permission";
+}
 }  // namespace
 
 std::string PrinterChannel::OpenFailureText(int result) const {
@@ -266,7 +277,8 @@ std::string PrinterChannel::OpenFailureText(int result, const std::string& port,
     const int error = library_ ? library_->LastOpenErrno(lib, handle) : 0;
     if (error == 0) return text;
     std::string reason;
-    if (const char* key = openReasonKey(error)) reason = messages_.Text(key);
+    const bool permission = error == EACCES || error == EPERM;
+    if (const char* key = permission ? permissionKey(port) : openReasonKey(error)) reason = messages_.Text(key);
     if (reason.empty()) reason = std::strerror(error);
     return text + "\n" + port + ": " + reason;
 }

@@ -16,6 +16,7 @@
 #include "connection/PrinterChannel.h"
 #include "connection/SystemPrinterLibrary.h"
 #include "connection/TDevNewPrt.h"
+#include "sim/SimulatedPrinterLibrary.h"
 #include "support/DeviceTimings.h"
 #include "support/RecordingUiPort.h"
 #include "support/SimProcess.h"
@@ -147,7 +148,7 @@ TEST(TcpTransport, OpenFailuresSayThePortAndTheReason) {
         {0, net(freeLoopbackPort()), prt::kOpenFailed, "_Err_OpenReason_Refused"},
         {1, net(silent.port), prt::kTimeout, "_Err_OpenReason_NoAnswer"},
         {2, "COM8,BAUDRATE_9600", prt::kNoDevice, "_Err_OpenReason_NoDevice"},
-        {3, "COM9,BAUDRATE_9600", prt::kOpenFailed, "_Err_OpenReason_Permission"},
+        {3, "COM9,BAUDRATE_9600", prt::kOpenFailed, "_Err_OpenReason_PermissionSerial"},
     };
     for (const Case& c : cases) {
         if (c.n == 3 && ::geteuid() == 0) continue;  // permissions do not stop root
@@ -173,6 +174,45 @@ TEST(TcpTransport, OpenFailuresSayThePortAndTheReason) {
         EXPECT_EQ(message, expected) << "the connection object's open";
     }
     ::unlink(noAccess.c_str());
+}
+
+// A library whose every open is refused by the system for lack of permission,
+// as for a user outside the port's group or without the udev rule; root is not
+// stopped by file permissions, so the refusal is made here.
+class PermissionDeniedLibrary : public sim::SimulatedPrinterLibrary {
+public:
+    int PortOpen(IoLibrary, PrinterHandle, const std::string&) override { return prt::kOpenFailed; }
+    int LastOpenErrno(IoLibrary, PrinterHandle) override { return EACCES; }
+};
+
+TEST(OpenFailure, PermissionDeniedNamesTheRemedyForThePortKind) {
+    struct Case {
+        int n;
+        std::string port;
+        std::string reasonKey;
+    };
+    const Case cases[] = {
+        {0, "USB", "_Err_OpenReason_PermissionUsb"},
+        {1, "COM3,BAUDRATE_9600", "_Err_OpenReason_PermissionSerial"},
+        {2, "LPT1", "_Err_OpenReason_PermissionParallel"},
+        {3, "NET,127.0.0.1:9100", "_Err_OpenReason_Permission"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        PermissionDeniedLibrary library;
+        SystemClock clock;
+        test::RecordingUiPort ui;
+        UiChannelMessages messages{ui, [](const std::string& k) { return k; }};
+        PrinterChannel channel{clock, messages};
+        channel.setLibrary(&library);
+        channel.setLanguage(1);
+        channel.ChannelCreate("Kittiwake");
+        channel.portSetting = c.port;
+        EXPECT_FALSE(channel.OpenWithMessage());
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text,
+                  "_Err_OpenPort:" + std::to_string(prt::kOpenFailed) + "\n" + c.port + ": " + c.reasonKey);
+    }
 }
 
 TEST(TcpTransport, PrinterClosingMidWriteIsAnError) {
