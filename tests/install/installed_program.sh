@@ -24,7 +24,10 @@ listing() { (cd "$tmp/root" && find . -printf '%p %y %s %T@\n' | sort); }
 listing >"$tmp/before"
 home="$tmp/home"
 mkdir -p "$home"
+# Leaks are the window tests' business; under the sanitizer build this run
+# checks only that the installed program starts and where it writes.
 env -u XDG_DATA_HOME -u ZARVO_PROGRAM_DIR -u LOCALAPPDATA HOME="$home" QT_QPA_PLATFORM=offscreen \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   ZARVO_QUIT_AFTER_START=1 "$usr/bin/zarvo-utility" || fail "the installed program did not start and end cleanly"
 listing >"$tmp/after"
 diff "$tmp/before" "$tmp/after" >&2 || fail "the program wrote into the installed tree"
