@@ -42,12 +42,42 @@ std::vector<std::uint8_t> descriptorsFor(const UsbDeviceShape& s) {
     const std::uint8_t endpoints = static_cast<std::uint8_t>((s.bulkOut ? 1 : 0) + (s.bulkIn ? 1 : 0));
     const std::uint16_t total = static_cast<std::uint16_t>(9 + 9 + 7 * endpoints);
     std::vector<std::uint8_t> d = {
-        18, 1, 0x00, 0x02, 0, 0, 0, 64,                                                             // USB 2.0, class per interface
-        static_cast<std::uint8_t>(s.vid & 0xFF), static_cast<std::uint8_t>(s.vid >> 8),             //
-        static_cast<std::uint8_t>(s.pid & 0xFF), static_cast<std::uint8_t>(s.pid >> 8),             //
-        0x00, 0x01, 1, 2, 3, 1,                                                                     // bcdDevice, strings, 1 config
-        9, 2, static_cast<std::uint8_t>(total & 0xFF), static_cast<std::uint8_t>(total >> 8), 1, 1, 0, 0xC0, 50,
-        9, 4, 0, 0, endpoints, s.interfaceClass, 1, 2, 0,  // interface 0: printer, bidirectional
+        18,
+        1,
+        0x00,
+        0x02,
+        0,
+        0,
+        0,
+        64,  // USB 2.0, class per interface
+        static_cast<std::uint8_t>(s.vid & 0xFF),
+        static_cast<std::uint8_t>(s.vid >> 8),  //
+        static_cast<std::uint8_t>(s.pid & 0xFF),
+        static_cast<std::uint8_t>(s.pid >> 8),  //
+        0x00,
+        0x01,
+        1,
+        2,
+        3,
+        1,  // bcdDevice, strings, 1 config
+        9,
+        2,
+        static_cast<std::uint8_t>(total & 0xFF),
+        static_cast<std::uint8_t>(total >> 8),
+        1,
+        1,
+        0,
+        0xC0,
+        50,
+        9,
+        4,
+        0,
+        0,
+        endpoints,
+        s.interfaceClass,
+        1,
+        2,
+        0,  // interface 0: printer, bidirectional
     };
     if (s.bulkOut) d.insert(d.end(), {7, 5, 0x01, 2, 0x00, 0x02, 0});  // EP 1 OUT, bulk, 512
     if (s.bulkIn) d.insert(d.end(), {7, 5, 0x82, 2, 0x00, 0x02, 0});   // EP 2 IN, bulk, 512
@@ -86,6 +116,7 @@ struct Device {
     std::deque<UMockdevIoctlData*> heldOut;    // OUT transfers the printer does not take (holdOut)
     bool gone = false;
     int claims = 0;
+    int clearedHalts = 0;
 
     // Buffer of a resolved URB (a child of its data, written back with it).
     static UMockdevIoctlData* bufferOf(UMockdevIoctlData* urbData) {
@@ -149,21 +180,29 @@ struct Device {
         case USBDEVFS_GETDRIVER:  // no kernel driver is bound
             umockdev_ioctl_client_complete(client, -1, ENODATA);
             return TRUE;
+        case USBDEVFS_CLEAR_HALT: {
+            // A stalled endpoint stays halted until the host clears it.
+            UMockdevIoctlData* d = umockdev_ioctl_data_resolve(arg, 0, sizeof(unsigned int), nullptr);
+            unsigned int endpoint = 0;
+            std::memcpy(&endpoint, d->data, sizeof endpoint);
+            g_object_unref(d);
+            ++clearedHalts;
+            if (endpoint == 0x01) faults.stallOut = false;
+            if (endpoint == 0x82) faults.stallIn = false;
+            umockdev_ioctl_client_complete(client, 0, 0);
+            return TRUE;
+        }
         case USBDEVFS_IOCTL:  // attach or detach a kernel driver: there is none
         case USBDEVFS_SETINTERFACE:
         case USBDEVFS_SETCONFIGURATION:
-        case USBDEVFS_CLEAR_HALT:
         case USBDEVFS_RESETEP:
-        case USBDEVFS_RESET:
-            umockdev_ioctl_client_complete(client, 0, 0);
-            return TRUE;
+        case USBDEVFS_RESET: umockdev_ioctl_client_complete(client, 0, 0); return TRUE;
         case USBDEVFS_SUBMITURB: {
             UMockdevIoctlData* urbData = umockdev_ioctl_data_resolve(arg, 0, sizeof(usbdevfs_urb), nullptr);
             usbdevfs_urb* urb = urbOf(urbData);
             const bool in = (urb->endpoint & 0x80) != 0;
-            const bool known = urb->type == USBDEVFS_URB_TYPE_BULK &&
-                               ((in && shape.bulkIn && urb->endpoint == 0x82) ||
-                                (!in && shape.bulkOut && urb->endpoint == 0x01));
+            const bool known = urb->type == USBDEVFS_URB_TYPE_BULK && ((in && shape.bulkIn && urb->endpoint == 0x82) ||
+                                                                       (!in && shape.bulkOut && urb->endpoint == 0x01));
             if (!known) {
                 g_object_unref(urbData);
                 umockdev_ioctl_client_complete(client, -1, ENOENT);
@@ -210,8 +249,8 @@ struct Device {
         }
         case USBDEVFS_DISCARDURB: {
             // The argument is the URB's address in the client.
-            const gulong address = static_cast<gulong>(reinterpret_cast<std::uintptr_t>(*static_cast<void**>(
-                static_cast<void*>(arg->data))));
+            const gulong address = static_cast<gulong>(
+                reinterpret_cast<std::uintptr_t>(*static_cast<void**>(static_cast<void*>(arg->data))));
             for (auto* list : {&pendingIn, &heldOut}) {
                 for (auto it = list->begin(); it != list->end(); ++it) {
                     if ((*it)->client_addr != address) continue;
@@ -226,8 +265,7 @@ struct Device {
             umockdev_ioctl_client_complete(client, -1, EINVAL);
             return TRUE;
         }
-        default:
-            return FALSE;
+        default: return FALSE;
         }
     }
 
@@ -252,7 +290,7 @@ struct Device {
 
 struct UsbPrinterBed::Impl {
     UMockdevTestbed* testbed = nullptr;
-    std::map<int, std::unique_ptr<Device>> devices;
+    std::map<int, std::unique_ptr<Device> > devices;
     int next = 1;
 };
 
@@ -307,19 +345,21 @@ int UsbPrinterBed::plug(const UsbDeviceShape& shape, sim::SimulatedPrinter* prin
     }
     char num[8];
     std::snprintf(num, sizeof num, "%03d", d->n);
-    const std::string record = "P: /devices/pci0000:00/usb1/1-" + std::to_string(d->n) + "\n" +
-                               "N: bus/usb/001/" + num + "\n" +
+    const std::string record = "P: /devices/pci0000:00/usb1/1-" + std::to_string(d->n) + "\n" + "N: bus/usb/001/" +
+                               num + "\n" +
                                "E: SUBSYSTEM=usb\n"
                                "E: DRIVER=usb\n"
                                "E: BUSNUM=001\n"
-                               "E: DEVNUM=" + num + "\n" +
-                               "E: DEVNAME=" + node + "\n" +
+                               "E: DEVNUM=" +
+                               num + "\n" + "E: DEVNAME=" + node + "\n" +
                                "E: DEVTYPE=usb_device\n"
                                "A: bConfigurationValue=1\\n\n"
                                "A: busnum=1\\n\n"
-                               "A: devnum=" + std::to_string(d->n) + "\\n\n" +
+                               "A: devnum=" +
+                               std::to_string(d->n) + "\\n\n" +
                                "A: speed=480\\n\n"
-                               "H: descriptors=" + hex(descriptorsFor(shape)) + "\n";
+                               "H: descriptors=" +
+                               hex(descriptorsFor(shape)) + "\n";
     if (!umockdev_testbed_add_from_string(impl_->testbed, record.c_str(), &error)) {
         std::string why = error ? error->message : "unknown";
         if (error) g_error_free(error);
@@ -334,6 +374,7 @@ void UsbPrinterBed::unplug(int n) {
     Device& d = *impl_->devices.at(n);
     if (d.gone) return;
     d.unplug();
+    umockdev_testbed_uevent(impl_->testbed, d.sysPath.c_str(), "remove");
     umockdev_testbed_remove_device(impl_->testbed, d.sysPath.c_str());
 }
 

@@ -24,10 +24,12 @@ struct UsbDeviceShape {
 
 // Faults the device can show; they may be changed while it is open.
 struct UsbDeviceFaults {
-    std::atomic<bool> stallOut{false};    // OUT transfers end with a stall (EPIPE)
-    std::atomic<bool> stallIn{false};     // IN transfers end with a stall
-    std::atomic<bool> holdOut{false};     // OUT transfers are never completed (a printer that takes nothing)
-    std::atomic<bool> refuseClaim{false}; // the interface is busy: claiming it fails with EBUSY
+    // The endpoint is halted: its transfers end with a stall (EPIPE) until
+    // the host clears the halt.
+    std::atomic<bool> stallOut{false};
+    std::atomic<bool> stallIn{false};
+    std::atomic<bool> holdOut{false};      // OUT transfers are never completed (a printer that takes nothing)
+    std::atomic<bool> refuseClaim{false};  // the interface is busy: claiming it fails with EBUSY
 };
 
 class UsbPrinterBed {
