@@ -259,6 +259,7 @@ public:
                 return r == LIBUSB_ERROR_NO_DEVICE ? prt::kDisconnected : prt::kReadFailed;
         }
         std::size_t take = std::min(size, pending_.size());
+        if (take == 0) return prt::kOk;  // nothing came (an empty vector has no data to copy from)
         std::memcpy(buffer, pending_.data(), take);
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
         *got = take;
