@@ -20,6 +20,8 @@
 #include "connection/PrinterChannel.h"
 #include "connection/SystemPrinterLibrary.h"
 #include "core/IniFile.h"
+#include "downloads/FileManager.h"
+#include "downloads/MonoImage.h"
 #include "printers/MainWindowLogic.h"
 #include "protocol/ChannelTransport.h"
 #include "protocol/KeyValueProtocol.h"
@@ -216,7 +218,35 @@ const std::vector<UsbCase>& UsbCases() {
              EXPECT_EQ(again[20], block[20]);
              EXPECT_EQ(printer.blockWrites(), 1);
          }},
-        {8, "StalledOutEndpointFailsTheWriteAndIsCleared",
+        {8, "ImageDownloadIsStoredListedAndDeleted",
+         [](UsbPrinterBed& bed) {
+             sim::SimulatedPrinter printer(*sim::PrinterProfile::named("tspl-flavour1"));
+             bed.plug(kZL700, &printer);
+             Window w("Zarvo ZL-420T");
+             MonoImage logo = MakeMonoImage(30, 17);
+             for (std::size_t i = 0; i < logo.rows.size(); i += 3) logo.rows[i] = 0x5A;
+             const auto bmp = EncodeMonoBmpFile(logo);
+             w.f.env.write("LOGO.bmp", std::string(bmp.begin(), bmp.end()));
+             const auto kestrel = w.window->logic.functions().FileManagementButton();
+             ASSERT_TRUE(kestrel);
+             FileManager fm(DownloadsContext::Of(w.ctx()), *kestrel);
+             fm.FormShow();
+             fm.inputs.path = (w.f.env.env().programDir / "LOGO.bmp").string();
+             auto job = fm.StartDownload();
+             ASSERT_TRUE(job);
+             EXPECT_EQ(job->run(), JobEnding::finished());
+             EXPECT_EQ(fm.images, (std::vector<StoredEntry>{{kAreaFlash, "LOGO.BMP"}}));
+             const std::vector<Notice> notices = fm.takeNotices();
+             ASSERT_EQ(notices.size(), 1u);
+             EXPECT_EQ(notices[0].key, "_DownloadSuccess");
+             fm.inputs.selectedImage = 0;
+             fm.RunListAction(ListAction::DelAllImage);
+             fm.RunListAction(ListAction::GetAllImage);
+             EXPECT_TRUE(fm.images.empty());
+             EXPECT_TRUE(w.portClosed());
+             EXPECT_TRUE(w.f.ui.boxes.empty());
+         }},
+        {9, "StalledOutEndpointFailsTheWriteAndIsCleared",
          [](UsbPrinterBed& bed) {
              sim::SimulatedPrinter printer;
              const int n = bed.plug(kZL700, &printer);
@@ -228,7 +258,7 @@ const std::vector<UsbCase>& UsbCases() {
              EXPECT_EQ(s.channel.ChannelClose(), 0);
              EXPECT_EQ(bed.claims(n), 0);
          }},
-        {9, "StalledInEndpointFailsTheReadAndIsCleared",
+        {10, "StalledInEndpointFailsTheReadAndIsCleared",
          [](UsbPrinterBed& bed) {
              sim::SimulatedPrinter printer;
              const int n = bed.plug(kZL700, &printer);
@@ -244,7 +274,7 @@ const std::vector<UsbCase>& UsbCases() {
              EXPECT_EQ(s.channel.ChannelClose(), 0);
              EXPECT_EQ(bed.claims(n), 0);
          }},
-        {10, "PrinterTakingNothingTimesTheWriteOut",
+        {11, "PrinterTakingNothingTimesTheWriteOut",
          [](UsbPrinterBed& bed) {
              sim::SimulatedPrinter printer;
              const int n = bed.plug(kZL700, &printer);
@@ -256,7 +286,7 @@ const std::vector<UsbCase>& UsbCases() {
              EXPECT_EQ(bed.claims(n), 0);
              EXPECT_EQ(bed.heldOutTransfers(n), 0) << "the timed-out transfer was cancelled";
          }},
-        {11, "UnpluggedMidTransfer",
+        {12, "UnpluggedMidTransfer",
          [](UsbPrinterBed& bed) {
              sim::SimulatedPrinter printer;
              const int n = bed.plug(kZL700, &printer);
@@ -277,7 +307,7 @@ const std::vector<UsbCase>& UsbCases() {
              EXPECT_TRUE(listedSoon(s.library, 0)) << "the device left the list";
              EXPECT_EQ(s.channel.ChannelOpen("USB"), prt::kNoDevice);
          }},
-        {12, "InterfaceThatCannotBeClaimed",
+        {13, "InterfaceThatCannotBeClaimed",
          [](UsbPrinterBed& bed) {
              sim::SimulatedPrinter printer;
              const int n = bed.plug(kZL700, &printer);
@@ -291,7 +321,7 @@ const std::vector<UsbCase>& UsbCases() {
              bed.faults(n).refuseClaim = false;
              EXPECT_EQ(s.channel.ChannelOpen("USB"), 0) << "nothing was left half open";
          }},
-        {13, "PrinterWithoutInEndpointTakesDataAndAnswersNothing",
+        {14, "PrinterWithoutInEndpointTakesDataAndAnswersNothing",
          [](UsbPrinterBed& bed) {
              sim::SimulatedPrinter printer;
              UsbDeviceShape writeOnly = kZL700;
@@ -305,7 +335,7 @@ const std::vector<UsbCase>& UsbCases() {
              EXPECT_EQ(s.read(), "");
              EXPECT_EQ(printer.traffic().received(), "SELFTEST\r\nZZZGETSN\r\n");
          }},
-        {14, "PrinterClassWithoutOutEndpointIsNoPrinter",
+        {15, "PrinterClassWithoutOutEndpointIsNoPrinter",
          [](UsbPrinterBed& bed) {
              UsbDeviceShape readOnly = kZL700;
              readOnly.bulkOut = false;
@@ -314,7 +344,7 @@ const std::vector<UsbCase>& UsbCases() {
              EXPECT_EQ(s.channel.ChannelOpen("USB"), prt::kNoDevice);
              EXPECT_EQ(UsbIdOfSelectedPrinter(s.library), "");
          }},
-        {15, "NoPrinterAmongTheDevices",
+        {16, "NoPrinterAmongTheDevices",
          [](UsbPrinterBed& bed) {
              bed.plug(kKeyboard, nullptr);
              Stack s;
@@ -322,7 +352,7 @@ const std::vector<UsbCase>& UsbCases() {
              EXPECT_EQ(UsbIdOfSelectedPrinter(s.library), "");
              EXPECT_EQ(s.library.DevInfo_UsbDevCount(), 1);
          }},
-        {16, "PrinterPluggedInLaterIsInTheNextListing",
+        {17, "PrinterPluggedInLaterIsInTheNextListing",
          [](UsbPrinterBed& bed) {
              sim::SimulatedPrinter printer;
              bed.plug(kKeyboard, nullptr);
