@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libjpeg-dev libgif-dev
-          libusb-1.0-0-dev libserialport-dev fonts-wqy-microhei fonts-dejavu-core
+          libusb-1.0-0-dev libserialport-dev umockdev libumockdev-dev fonts-wqy-microhei fonts-dejavu-core
           qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do

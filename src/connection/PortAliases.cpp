@@ -2,6 +2,7 @@
 
 #include <libserialport.h>
 #include <algorithm>
+#include <map>
 
 #include "core/IniFile.h"
 #include "core/TextFiles.h"
@@ -67,16 +68,25 @@ std::vector<std::string> PortAliasFile::DetectSerialDevices() {
     return out;
 }
 
-std::vector<std::string> PortAliasFile::DetectParallelDevices() {
+std::vector<std::string> PortAliasFile::DetectParallelDevices() { return DetectParallelDevicesIn("/dev"); }
+
+std::vector<std::string> PortAliasFile::DetectParallelDevicesIn(const std::filesystem::path& devRoot) {
     std::vector<std::string> out;
-    std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator("/dev", ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.size() > 2 && name.starts_with("lp") && name.find_first_not_of("0123456789", 2) == std::string::npos)
-            out.push_back(it->path().string());
+    // Parallel ports (lpN), then USB printers that the kernel's printer
+    // driver shows as usb/lpN.
+    for (const auto& dir : {devRoot, devRoot / "usb"}) {
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+             it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            if (name.size() > 2 && name.starts_with("lp") &&
+                name.find_first_not_of("0123456789", 2) == std::string::npos)
+                found.push_back(it->path().string());
+        }
+        std::sort(found.begin(), found.end());
+        out.insert(out.end(), found.begin(), found.end());
     }
-    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -152,16 +162,44 @@ std::vector<std::pair<std::string, std::string>> PortAliasFile::parallelPorts() 
     };
     for (auto& [n, dev] : mapped)
         if (isPresent(dev)) out.emplace_back("LPT" + std::to_string(n), dev);
+    auto isMapped = [&](const std::string& dev) {
+        return std::any_of(mapped.begin(), mapped.end(), [&](auto& e) { return e.second == dev; });
+    };
+    // /dev/lpK is LPT(K+1) unless that name is mapped elsewhere.
+    std::map<int, std::string> byDefault;
+    std::vector<std::string> usbPrinters;
     for (const auto& dev : present) {
-        // /dev/lpK is LPT(K+1) unless that name is mapped elsewhere.
-        auto base = std::filesystem::path(dev).filename().string();
+        const std::filesystem::path path(dev);
+        if (isMapped(dev)) continue;
+        if (path.parent_path().filename() == "usb") {
+            usbPrinters.push_back(dev);
+            continue;
+        }
+        auto base = path.filename().string();
         if (!base.starts_with("lp")) continue;
         auto k = parseInteger(base.substr(2));
         if (!k) continue;
         int n = static_cast<int>(*k) + 1;
         if (mapped.count(n)) continue;
-        if (std::any_of(mapped.begin(), mapped.end(), [&](auto& e) { return e.second == dev; })) continue;
+        byDefault[n] = dev;
         out.emplace_back("LPT" + std::to_string(n), dev);
+    }
+    // A USB printer's usb/lpK has no name of its own: the first time it is
+    // seen it gets the lowest LPTn that no mapping and no present lpK uses,
+    // and keeps it in the file, so that the port setting opens it again.
+    if (!usbPrinters.empty()) {
+        auto loaded = IniFile::load(file_);
+        IniFile ini = loaded ? *loaded : IniFile{};
+        for (const auto& dev : usbPrinters) {
+            int n = 1;
+            while (mapped.count(n) || byDefault.count(n)) ++n;
+            mapped[n] = dev;
+            ini.setValue("LPT", "LPT" + std::to_string(n), dev);
+            out.emplace_back("LPT" + std::to_string(n), dev);
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(file_.parent_path(), ec);
+        writeFileAtomic(file_, ini.text());  // an unwritable folder only costs persistence
     }
     return out;
 }

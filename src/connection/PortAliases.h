@@ -49,7 +49,10 @@ class PortAliasFile : public PortAliases {
 public:
     using Detector = std::function<std::vector<std::string>()>;
     // `detectSerial` lists serial device paths (default: libserialport);
-    // `detectParallel` lists parallel device paths (default: /dev/lp*).
+    // `detectParallel` lists parallel device paths (default: /dev/lp* and
+    // the USB printers of the kernel's printer driver, /dev/usb/lp*). A
+    // USB printer's usb/lpK gets the lowest free LPTn the first time it is
+    // listed and keeps it in section [LPT].
     explicit PortAliasFile(std::filesystem::path file, Detector detectSerial = {}, Detector detectParallel = {});
 
     std::optional<std::string> serialDevice(const std::string& comName) override;
@@ -61,6 +64,8 @@ public:
 
     static std::vector<std::string> DetectSerialDevices();
     static std::vector<std::string> DetectParallelDevices();
+    // lpN and usb/lpN under `devRoot` (tests give a folder of their own).
+    static std::vector<std::string> DetectParallelDevicesIn(const std::filesystem::path& devRoot);
 
 private:
     // Reads the [COM] map, gives new devices the lowest free names and writes

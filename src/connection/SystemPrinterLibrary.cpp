@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -133,6 +134,39 @@ bool openWithLibserialport(const std::string& path, int baudRate, int* result, i
 
 // ---- USB ------------------------------------------------------------------------
 
+// The devices libusb knows, in bus order (bus number, then the ports from the
+// root hub down). libusb's own order follows enumeration and hotplug, so a
+// printer plugged in later would otherwise come first and take the place of
+// the one that "USB" opened before.
+struct UsbDeviceList {
+    libusb_device** raw = nullptr;
+    std::vector<libusb_device*> devices;
+    explicit UsbDeviceList(libusb_context* ctx) {
+        ssize_t n = libusb_get_device_list(ctx, &raw);
+        if (n < 0) {
+            raw = nullptr;
+            return;
+        }
+        devices.assign(raw, raw + n);
+        std::stable_sort(devices.begin(), devices.end(),
+                         [](libusb_device* a, libusb_device* b) { return busOrder(a) < busOrder(b); });
+    }
+    ~UsbDeviceList() {
+        if (raw) libusb_free_device_list(raw, 1);
+    }
+    UsbDeviceList(const UsbDeviceList&) = delete;
+    UsbDeviceList& operator=(const UsbDeviceList&) = delete;
+
+    static std::vector<int> busOrder(libusb_device* d) {
+        std::vector<int> key{libusb_get_bus_number(d)};
+        std::uint8_t ports[8];
+        int n = libusb_get_port_numbers(d, ports, sizeof ports);
+        for (int i = 0; i < n; ++i) key.push_back(ports[i]);
+        if (n <= 0) key.push_back(256 + libusb_get_device_address(d));  // no port path known
+        return key;
+    }
+};
+
 struct UsbPrinterInterface {
     int interface = -1;
     int altSetting = 0;
@@ -203,6 +237,9 @@ public:
             if (sent > 0) done += static_cast<std::size_t>(sent);
             if (r == LIBUSB_ERROR_INTERRUPTED) continue;
             if (r == LIBUSB_ERROR_TIMEOUT && sent > 0) continue;  // progress was made
+            // A stalled endpoint stays halted until the host clears it; the
+            // write fails, and the next one may go through.
+            if (r == LIBUSB_ERROR_PIPE) libusb_clear_halt(h_, itf_.epOut);
             if (r != 0) return usbResult(r);
         }
         return prt::kOk;
@@ -217,10 +254,12 @@ public:
             int r = libusb_bulk_transfer(h_, itf_.epIn, in.data(), static_cast<int>(in.size()), &n,
                                          static_cast<unsigned>(waitMs > 0 ? waitMs : 1));
             if (n > 0) pending_.assign(in.begin(), in.begin() + n);
+            if (r == LIBUSB_ERROR_PIPE) libusb_clear_halt(h_, itf_.epIn);
             if (r != 0 && r != LIBUSB_ERROR_TIMEOUT && n <= 0)
                 return r == LIBUSB_ERROR_NO_DEVICE ? prt::kDisconnected : prt::kReadFailed;
         }
         std::size_t take = std::min(size, pending_.size());
+        if (take == 0) return prt::kOk;  // nothing came (an empty vector has no data to copy from)
         std::memcpy(buffer, pending_.data(), take);
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
         *got = take;
@@ -383,16 +422,14 @@ int SystemTransportFactory::open(const PortSetting& port, std::unique_ptr<Transp
     case PortSetting::Kind::Usb: {
         libusb_context* ctx = usb();
         if (!ctx) return failOpen(prt::kNoDevice, ENODEV);
-        libusb_device** list = nullptr;
-        ssize_t n = libusb_get_device_list(ctx, &list);
-        if (n < 0) return failOpen(prt::kNoDevice, ENODEV);
+        UsbDeviceList list(ctx);
         int result = prt::kNoDevice;
         tOpenErrno = ENODEV;
-        for (ssize_t i = 0; i < n; ++i) {
+        for (libusb_device* dev : list.devices) {
             UsbPrinterInterface itf;
-            if (!findPrinterInterface(list[i], &itf)) continue;
+            if (!findPrinterInterface(dev, &itf)) continue;
             libusb_device_handle* h = nullptr;
-            if (int e = libusb_open(list[i], &h); e != 0) {
+            if (int e = libusb_open(dev, &h); e != 0) {
                 result = failOpen(prt::kOpenFailed, usbOpenErrno(e));
                 break;
             }
@@ -408,7 +445,6 @@ int SystemTransportFactory::open(const PortSetting& port, std::unique_ptr<Transp
             result = prt::kOk;
             break;
         }
-        libusb_free_device_list(list, 1);
         return result;
     }
     }
@@ -425,17 +461,14 @@ std::vector<UsbListEntry> SystemPrinterLibrary::usbDevices() {
     std::vector<UsbListEntry> out;
     libusb_context* ctx = static_cast<SystemTransportFactory&>(factory()).usb();
     if (!ctx) return out;
-    libusb_device** list = nullptr;
-    ssize_t n = libusb_get_device_list(ctx, &list);
-    if (n < 0) return out;
-    for (ssize_t i = 0; i < n; ++i) {
+    UsbDeviceList list(ctx);
+    for (libusb_device* dev : list.devices) {
         libusb_device_descriptor d{};
-        if (libusb_get_device_descriptor(list[i], &d) != 0) continue;
+        if (libusb_get_device_descriptor(dev, &d) != 0) continue;
         UsbPrinterInterface itf;
-        const bool printer = findPrinterInterface(list[i], &itf);
+        const bool printer = findPrinterInterface(dev, &itf);
         out.push_back({d.idVendor, d.idProduct, printer ? "USB printer" : "USB device", printer});
     }
-    libusb_free_device_list(list, 1);
     return out;
 }
 
