@@ -88,6 +88,8 @@ LabelSizes LabelSizesFor(PrintTextWindow window, bool rangeListModel, const std:
         s.defaultWidth = std::to_string(kRangeListDefaultWidth);
         s.defaultHeight = std::to_string(kRangeListDefaultHeight);
     }
+    // A default wider than the model's paper starts at the paper's width.
+    if (number(s.defaultWidth).value_or(0) > s.maxWidth) s.defaultWidth = std::to_string(s.maxWidth);
     return s;
 }
 
