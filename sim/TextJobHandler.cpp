@@ -42,6 +42,23 @@ std::string tsplText(std::string_view line) {
     return out;
 }
 
+// The text of an EPL A line: its last quoted field, backslash escapes undone.
+std::string eplText(std::string_view line) {
+    const auto open = line.find('"');
+    if (open == std::string_view::npos) return {};
+    std::string out;
+    for (std::size_t i = open + 1; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+            out += line[++i];
+        } else if (line[i] == '"') {
+            break;
+        } else {
+            out += line[i];
+        }
+    }
+    return out;
+}
+
 // The text of a CPCL TEXT line: what follows "TEXT font size x y ".
 std::string cpclText(std::string_view line) {
     std::size_t pos = 0;
@@ -194,7 +211,7 @@ CommandHandler::Match TextJobHandler::handle(SimulatedPrinter& printer, std::str
             return handled;
         }
         if (epl_ && startsWith(text, "A")) {
-            eplLines_.push_back(tsplText(text));
+            eplLines_.push_back(eplText(text));
             printer.noteCommand("line " + std::string(text));
             return handled;
         }

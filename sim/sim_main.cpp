@@ -149,6 +149,14 @@ int usage(const std::string& why) {
                  "             set.update_method=BIN|DFU answers getval update_method; faults: otapacklen=2|0,\n"
                  "             otaerr=N (status 1 for packet N), otasilent=N, otadrop=N, otalate=N with\n"
                  "             otalatems=MS (packet N acknowledged that much later)\n"
+                 // test text printing
+                 "  test text (every printer): TSPL SIZE/CLS/TEXT/PRINT, CPCL \"! 0 200 200 H 1\" ... PRINT,\n"
+                 "             ZPL ^XA ... ^FD ... ^XZ, EPL (language=5) N / A... / P1 and plain text ending\n"
+                 "             in three CR LF are printed jobs (language, size, the text lines; --log shows\n"
+                 "             them as \"printed ...\" lines); setval viet_mode is stored; key312=N and\n"
+                 "             key206=N (0-255) set the one-byte keys the print-text dispatch reads (text\n"
+                 "             mode 4/5/7, paper type 0/1/7; the printer then answers key-number frames);\n"
+                 "             set.media_sensor=gap|bline|continuous is the paper mode\n"
                  "  --files DIR: every received file (.bin), its picture (.png) and every printed\n"
                  "             label (printed-N.png) go to DIR/<address>_<port>/\n"
                  // network search
@@ -161,7 +169,8 @@ int usage(const std::string& why) {
                  "  --answer-spread MS: the answers are spread evenly over MS milliseconds\n"
                  "  search answer of a printer: name=TEXT (line 8), answer=once|none|twice|badip (line 1\n"
                  "             not an address), answerlines=N (only the first N lines), answerdelay=MS\n"
-                 "  --log: after \"ready\", the traffic on standard output (lines nobody reads in time are dropped)\n");
+                 "  --log: after \"ready\", the traffic and the printed jobs on standard output (lines nobody\n"
+                 "             reads in time are dropped)\n");
     return why.empty() ? 0 : 2;
 }
 
