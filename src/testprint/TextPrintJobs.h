@@ -82,7 +82,12 @@ enum class TextVariant {
 // Whether the variant choice needs the printer's paper type (key 312).
 bool NeedsPaperType(const TextPrintModel& model);
 // The variant for this model, flavour, connection language and encoding;
-// `paperType` is the key 312 value when NeedsPaperType.
+// `paperType` is the key 312 value when NeedsPaperType. The first that
+// applies: the plain-text models; the paper-type models (1 or 7 plain text,
+// any other value the CPCL page); flavour 2 with ZPL or TSPL; for ZPL the
+// Dunnock models with UTF-8, the 866 models with 866 chosen, the Bluethroat
+// models, the 24-dot models, else the plain ZPL job; EPL; CPCL the page;
+// TSPL the page; any other language plain text.
 TextVariant ChooseTextVariant(const TextPrintModel& model, int flavour, int language, const TextEncoding& enc,
                               std::optional<int> paperType);
 PrintWrites TextJob(TextVariant variant, const TextPrintModel& model, const TextEncoding& enc, std::string_view text);
