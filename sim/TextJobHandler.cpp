@@ -203,7 +203,9 @@ CommandHandler::Match TextJobHandler::handle(SimulatedPrinter& printer, std::str
         return handled;
     }
 
-    if (printer.profile().language == 5) {
+    const PrinterProfile& profile = printer.profile();
+    const auto ppl = profile.settings.find("ppl");
+    if (profile.language == 5 || (ppl != profile.settings.end() && ppl->second == "epl")) {
         if (text == "N") {
             epl_ = true;
             eplLines_.clear();

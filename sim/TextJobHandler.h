@@ -16,7 +16,7 @@ namespace zarvo::sim {
 //    COUNTRY and FORM lines;
 //  - ZPL: ^XA … ^XZ formats with ^FD field data (not the list, delete and
 //    picture formats of the file store);
-//  - EPL (profile language 5): N, A… lines, P<n>;
+//  - EPL (profile language 5, or setting ppl "epl"): N, A… lines, P<n>;
 //  - plain text: printable text followed by three CR LF in one piece;
 //  - ESC S (1B 53), which some printers get before a text job.
 // Placed before the file store, which would take TSPL lines for its

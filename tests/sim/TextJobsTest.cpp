@@ -58,7 +58,7 @@ TEST(TextJobs, JournalOfPrintedJobs) {
          {"^XA\r\n^LL208\r\n^FO0,15^A0,32,25^FDx^FS\r\n", "^FO0,69^A0,32,25^FD\xC3\xA9^FS\r\n^XZ\r\n"},
          {{"zpl", "^LL208", {"x", "\xC3\xA9"}}}},
         {4, "ZPL list format is no text job", "tspl;set.ppl=zpl", {"^XA^HWE:*.GRF^FS^XZ\r\n"}, {}},
-        {5, "EPL", "tspl;language=5", {"N\r\nA10,10,0,1,2,2,N,\"q\\\"\"\r\nP1\r\n"}, {{"epl", "", {"q\""}}}},
+        {5, "EPL", "tspl;set.ppl=epl", {"N\r\nA10,10,0,1,2,2,N,\"q\\\"\"\r\nP1\r\n"}, {{"epl", "", {"q\""}}}},
         {6, "plain text with 1B 53 first", "esc", {"\x1B\x53", "a\nb\r\n\r\n\r\n"}, {{"plain", "", {"a", "b"}}}},
         {7, "a raw command line is no plain text", "tspl", {"SELFTEST\r\n", "\r\n\r\n\r\n"}, {}},
         {8, "PRINT without TEXT is the file store's picture label", "tspl", {"CLS\r\n", "PRINT 1\r\n"}, {}},
