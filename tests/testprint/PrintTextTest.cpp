@@ -338,3 +338,17 @@ TEST(PrintText, PortFailures) {
         EXPECT_FALSE(b.portOpen());
     }
 }
+
+// Hidden size fields (FTNNo_PrintableWidth_NotVisible) print the defaults
+// whatever the fields hold; disabled encoding controls leave the system code page.
+TEST(PrintText, HiddenAndDisabledControls) {
+    AppFixture f;
+    PrintBench b(f, "Zarvo ZM-230", "tspl", W::Label);
+    ASSERT_FALSE(b.logic->sizeFieldsVisible());
+    ASSERT_FALSE(b.logic->encodingEnabled());
+    EXPECT_TRUE(b.print("\xC3\xA9", "abc", "", true, 65001));
+    EXPECT_TRUE(b.errors().empty());
+    ASSERT_NE(b.printed(), nullptr);
+    EXPECT_EQ(b.printed()->size, "48 mm,60 mm");
+    EXPECT_EQ(b.printed()->textLines, std::vector<std::string>{"\xA8\xA6"}) << "é in code page 936";
+}
