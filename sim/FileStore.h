@@ -33,6 +33,12 @@ struct StoredFile {
 struct PrintedLabel {
     std::string description;
     std::optional<Raster> raster;
+    // A printed text job (TextJobHandler): its command language ("tspl",
+    // "cpcl", "zpl", "epl", "plain"), its size as the job gave it, and each
+    // text line as the bytes received.
+    std::string language;
+    std::string size;
+    std::vector<std::string> textLines;
 };
 
 // The printer's file memory: RAM and flash, each with the capacity of the

@@ -8,6 +8,7 @@
 #include "sim/FaultPlan.h"
 #include "sim/KestrelProfiles.h"
 #include "sim/LinnetProfile.h"
+#include "sim/TextJobHandler.h"
 #include "sim/UpdateModeHandler.h"
 
 namespace zarvo::sim {
@@ -295,6 +296,8 @@ std::optional<PrinterProfile> PrinterProfile::parse(std::string_view text, std::
             if (ota == UpdateModeKey::Bad) return std::nullopt;
         } else if (auto keys = ApplyKeySetupEntry(p, key, value, error); keys != KeySetupEntry::NotMine) {
             if (keys == KeySetupEntry::Bad) return std::nullopt;
+        } else if (auto text = ApplyTextSetupKey(p, key, value, error); text != TextSetupKey::NotMine) {
+            if (text == TextSetupKey::Bad) return std::nullopt;
         } else {
             return fail("bad profile entry '" + part + "'");
         }

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "sim/SecretMask.h"
+#include "sim/TextJobHandler.h"
 
 namespace zarvo::sim {
 
@@ -182,11 +183,14 @@ void SimServer::serveInput(Endpoint& e, std::vector<Endpoint>& added, std::size_
         if (n > 0) {
             budget -= static_cast<std::size_t>(n);
             logTraffic(e, "<", buf, static_cast<std::size_t>(n));
+            const std::size_t printedBefore = log_ ? PrintedCount(*e.printer) : 0;
             if (!e.printer->receive(buf, static_cast<std::size_t>(n)) || e.printer->dropped()) {
                 if (e.kind == Endpoint::Kind::Client) closeEndpoint(e);
                 else e.printer->connect();  // a serial line has no connection to drop
                 return;
             }
+            if (log_)
+                for (std::string& line : PrintedLogLines(*e.printer, printedBefore)) log_(e.name + " " + line);
             if (e.kind == Endpoint::Kind::Client && e.printer->bytesWithoutLineEnd() > kMaxLineWithoutEnd) {
                 // The printer holds no more for it, but a host that never
                 // ends its line is broken or hostile: it loses the connection.

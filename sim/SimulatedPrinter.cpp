@@ -8,6 +8,7 @@
 #include "sim/FileStoreHandlers.h"
 #include "sim/PackageHandlers.h"
 #include "sim/ProtocolHandlers.h"
+#include "sim/TextJobHandler.h"
 #include "sim/UpdateModeHandler.h"
 
 namespace zarvo::sim {
@@ -68,6 +69,10 @@ SimulatedPrinter::SimulatedPrinter(PrinterProfile profile, Clock* clock)
     // packet's head for a plain action.
     handlers_.insert(handlers_.begin(), std::make_shared<FileStoreHandler>());
     handlersBefore_ = 1;
+    // Test text jobs: before the file store, which takes TSPL lines for its
+    // picture labels.
+    handlers_.insert(handlers_.begin(), std::make_shared<TextJobHandler>());
+    ++handlersBefore_;
     // Firmware package mode: its binary data may begin like any command.
     handlers_.insert(handlers_.begin(), std::make_shared<PackageHandler>());
     ++handlersBefore_;

@@ -101,6 +101,17 @@ printers=(
   "127.0.0.57:9100,model=Zarvo ZL-100"
   "127.0.0.58:9100,profile=egret-wifi"
   "127.0.0.59:9100,model=Zarvo ZM-220,set.printer_version=2.0,quickota=1"
+  # test text printing: one printer per print window and command language
+  # (TSPL label, CPCL label on label paper, CPCL page, text mode 7, ZPL
+  # fonts, plain text, EPL, a key-206 label with fixed size)
+  "127.0.0.70:9100,model=Zarvo ZL-100"
+  "127.0.0.71:9100,profile=cpcl,set.media_sensor=gap"
+  "127.0.0.72:9100,profile=cpcl,model=Zarvo ZR-80"
+  "127.0.0.73:9100,model=Zarvo ZM-220,key312=7"
+  "127.0.0.74:9100,model=Zarvo ZL-430Z,set.ppl=zpl"
+  "127.0.0.75:9100,profile=esc,model=Zarvo ZR-58W"
+  "127.0.0.76:9100,model=Zarvo ZL-430Z,set.ppl=epl"
+  "127.0.0.77:9100,model=Zarvo ZM-230,key206=1"
   # spare printers for Read IP (every printer above answers the search too):
   # one on another TCP port, one answering twice, one whose answer has no
   # usable address (dropped), one that does not answer

@@ -28,6 +28,8 @@
 #include "printers/FunctionButtons.h"
 #include "printers/ui/SystemOptionsPanel.h"
 #include "printers/ui/T_frmPrinterManage_Label.h"
+#include "testprint/PrintTextDispatch.h"
+#include "testprint/ui/MainPrintTextOpeners.h"
 
 namespace zarvo {
 
@@ -151,6 +153,7 @@ void T_frmMain_Label::buildControls() {
     connect(functionButton("btnParameterSetting"), &QPushButton::clicked, this,
             &T_frmMain_Label::btnParameterSettingClick);
     connect(functionButton("btnIPMessage"), &QPushButton::clicked, this, &T_frmMain_Label::btnIPMessageClick);
+    connect(functionButton("btnPrintText"), &QPushButton::clicked, this, &T_frmMain_Label::btnPrintTextClick);
     sboxSysPara = new SystemOptionsPanel(logic_, this);
     connect(sboxSysPara, &SystemOptionsPanel::readProtocolTypeRequested, this,
             [this] { runPrinterJob("ReadProtocolType", [this] { logic_.functions().ReadProtocolType(); }); });
@@ -455,6 +458,18 @@ void T_frmMain_Label::btnParameterSettingClick() {
 
 void T_frmMain_Label::btnIPMessageClick() {
     if (auto address = TForm13::pick(ctx_, this)) logic_.readdressPrinter(*address);
+}
+
+// The dispatch as a job, the window it chose, then the port (left open for
+// the window) closed as a second job.
+void T_frmMain_Label::btnPrintTextClick() {
+    auto openers = std::make_shared<MainPrintTextOpeners>(ctx_, this);
+    jobs_->run(
+        "btnPrintText", [this, openers] { PrintTextDispatch(ctx_, logic_.functions(), *openers).btnPrintTextClick(); },
+        [this, openers] {
+            openers->openRequested();
+            runPrinterJob("btnPrintTextClosed", [this] { logic_.functions().ClosePort(); });
+        });
 }
 
 }  // namespace zarvo

@@ -82,6 +82,7 @@ private slots:
     void btnQuitClick();
     // Re-addresses the remembered network entry to an address found on the network.
     void btnIPMessageClick();
+    void btnPrintTextClick();
 
 private:
     void buildControls();
