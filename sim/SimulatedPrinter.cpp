@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "sim/AccessoryHandler.h"
 #include "sim/DiagnosticsReplies.h"
 #include "sim/FileStoreHandlers.h"
 #include "sim/PackageHandlers.h"
@@ -68,6 +69,10 @@ SimulatedPrinter::SimulatedPrinter(PrinterProfile profile, Clock* clock)
     // packet's head for a plain action.
     handlers_.insert(handlers_.begin(), std::make_shared<FileStoreHandler>());
     handlersBefore_ = 1;
+    // RFID tag commands and the scan trigger: before the built-in key/value
+    // handler, which would take them as plain settings and actions.
+    handlers_.insert(handlers_.begin() + 1, std::make_shared<AccessoryHandler>());
+    ++handlersBefore_;
     // Firmware package mode: its binary data may begin like any command.
     handlers_.insert(handlers_.begin(), std::make_shared<PackageHandler>());
     ++handlersBefore_;
