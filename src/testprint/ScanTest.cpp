@@ -48,14 +48,14 @@ std::string ScanLabel(const ScanLabelSize& size, std::string_view scanned) {
     return label + "PRINT 1\r\n";
 }
 
-ScanResult ScanTest::Run(std::string_view width, std::string_view height, const std::function<void(int)>& attempt) {
+ScanTestResult ScanTest::Run(std::string_view width, std::string_view height, const std::function<void(int)>& attempt) {
     const ScanSizeCheck check = CheckScanSize(width, height);
     if (!check.size) {
         const std::vector<std::string> args = check.messageKey == scankey::WidthTooLarge
                                                   ? std::vector<std::string>{std::to_string(kScanMaxWidthMm)}
                                                   : std::vector<std::string>{};
         if (ctx_.error) ctx_.error(ctx_.Text(check.messageKey, args));
-        return ScanResult::Refused;
+        return ScanTestResult::Refused;
     }
     // The label is TSPL: every exchange goes through the TSPL channel.
     ChannelTransport transport(ctx_.channel, ChannelTransport::Route::OpenTsplChannel);
@@ -65,13 +65,13 @@ ScanResult ScanTest::Run(std::string_view width, std::string_view height, const 
     if (!OpenSucceeded(opened)) {
         channel.ChannelClose();
         if (ctx_.error) ctx_.error(channel.OpenFailureText(opened));
-        return ScanResult::NotOpened;
+        return ScanTestResult::NotOpened;
     }
     for (int n = 1; n <= kScanAttempts; ++n) {
         ctx_.clock.sleepMs(kScanTimerMs);
         if (RfidScanCancelled()) {
             channel.ChannelClose();
-            return ScanResult::Cancelled;
+            return ScanTestResult::Cancelled;
         }
         if (attempt) attempt(n);
         std::string scanned;
@@ -88,13 +88,13 @@ ScanResult ScanTest::Run(std::string_view width, std::string_view height, const 
             lastLabel_ = ScanLabel(*check.size, scanned);
             channel.ChannelWrite(lastLabel_);
             channel.ChannelClose();
-            return ScanResult::Printed;
+            return ScanTestResult::Printed;
         }
         channel.ChannelClose();
     }
-    if (RfidScanCancelled()) return ScanResult::Cancelled;
+    if (RfidScanCancelled()) return ScanTestResult::Cancelled;
     if (ctx_.error) ctx_.error(ctx_.Text(scankey::NothingScanned));
-    return ScanResult::Nothing;
+    return ScanTestResult::Nothing;
 }
 
 }  // namespace zarvo

@@ -52,7 +52,7 @@ std::string ScanTextField(std::string_view line);
 std::string ScanLabel(const ScanLabelSize& size, std::string_view scanned);
 
 // What the scan test did.
-enum class ScanResult {
+enum class ScanTestResult {
     Refused,    // a field was bad (its message shown), nothing sent
     NotOpened,  // the port did not open (its message shown)
     Printed,    // something was scanned and its label written
@@ -71,7 +71,7 @@ public:
     explicit ScanTest(RfidScanContext ctx) : ctx_(std::move(ctx)) {}
     const RfidScanContext& context() const { return ctx_; }
 
-    ScanResult Run(std::string_view width, std::string_view height, const std::function<void(int)>& attempt = {});
+    ScanTestResult Run(std::string_view width, std::string_view height, const std::function<void(int)>& attempt = {});
     // The label written by the last run that printed.
     const std::string& lastLabel() const { return lastLabel_; }
 

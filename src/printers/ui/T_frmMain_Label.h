@@ -82,6 +82,8 @@ private slots:
     void btnQuitClick();
     // Re-addresses the remembered network entry to an address found on the network.
     void btnIPMessageClick();
+    void btnRfidSetClick();
+    void btnScanTestClick();
 
 private:
     void buildControls();
