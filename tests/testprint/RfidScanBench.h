@@ -18,8 +18,8 @@ namespace zarvo::test {
 struct RfidScanBench {
     static constexpr const char* kPort = "NET,127.0.0.1:9100";
 
-    RfidScanBench(const std::string& model, const std::string& setup)
-        : window(prepared(f, clock), {"p"},
+    RfidScanBench(const std::string& model, const std::string& setup, std::vector<std::string> args = {"p"})
+        : window(prepared(f, clock), std::move(args),
                  [&](AppContext&) {
                      std::string error;
                      auto parsed = sim::PrinterSetup::parse(setup, &error);

@@ -67,7 +67,7 @@ TEST(ScanTest, ScannedTextIsPrintedAsOneLabel) {
     ScanTest scan(b.context());
     const std::size_t from = b.journalSize();
     const std::size_t received = b.printer->received().size();
-    EXPECT_EQ(scan.Run("108", "40"), ScanResult::Printed);
+    EXPECT_EQ(scan.Run("108", "40"), ScanTestResult::Printed);
     EXPECT_EQ(b.journalFrom(from), (Journal{"do scan_trigger", "line CLS", "line SIZE 108 mm,40 mm",
                                             "line TEXT 10,10,\"9\",0,50,50,\"ZARVO-1\"",
                                             "line TEXT 10,50,\"9\",0,50,50,\"SAY \\[\"]HI\\[\"]\"",
@@ -87,7 +87,8 @@ TEST(ScanTest, SilentScannerGetsTenAttemptsThenAMessage) {
     ScanTest scan(b.context());
     std::vector<std::int64_t> starts;
     const std::int64_t click = b.clock.monotonicMs();
-    EXPECT_EQ(scan.Run("50", "30", [&](int) { starts.push_back(b.clock.monotonicMs() - click); }), ScanResult::Nothing);
+    EXPECT_EQ(scan.Run("50", "30", [&](int) { starts.push_back(b.clock.monotonicMs() - click); }),
+              ScanTestResult::Nothing);
     ASSERT_EQ(starts.size(), 10u);
     EXPECT_EQ(starts.front(), 100);
     for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_EQ(starts[i] - starts[i - 1], 1100) << "attempt " << i + 1;
@@ -104,7 +105,7 @@ TEST(ScanTest, LateScannerPrintsAtTheAttemptThatAnswers) {
     RfidScanBench b(models::kZL730S, "scanner,scanmiss=3");
     ScanTest scan(b.context());
     int attempts = 0;
-    EXPECT_EQ(scan.Run("50", "30", [&](int n) { attempts = n; }), ScanResult::Printed);
+    EXPECT_EQ(scan.Run("50", "30", [&](int n) { attempts = n; }), ScanTestResult::Printed);
     EXPECT_EQ(attempts, 4);
     EXPECT_NE(scan.lastLabel().find("\"ZARVO-SCAN-0001\""), std::string::npos);
 }
@@ -113,8 +114,8 @@ TEST(ScanTest, RefusedSizeSendsNothing) {
     RfidScanBench b(models::kZL730S, "scanner");
     ScanTest scan(b.context());
     const std::size_t connections = b.printer->connections();
-    EXPECT_EQ(scan.Run("109", "30"), ScanResult::Refused);
-    EXPECT_EQ(scan.Run("50", "abc"), ScanResult::Refused);
+    EXPECT_EQ(scan.Run("109", "30"), ScanTestResult::Refused);
+    EXPECT_EQ(scan.Run("50", "abc"), ScanTestResult::Refused);
     EXPECT_EQ(b.printer->connections(), connections);
     ASSERT_EQ(b.f.ui.boxes.size(), 2u);
     EXPECT_NE(b.f.ui.boxes[0].text.find("108"), std::string::npos);

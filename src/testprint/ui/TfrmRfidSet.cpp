@@ -17,7 +17,7 @@ namespace zarvo {
 
 namespace {
 constexpr int kLabelX = 16, kLabelWidth = 170, kFieldX = 190, kRowHeight = 26;
-constexpr int kButtonWidth = 96, kCloseWidth = 96, kCloseHeight = 30;
+constexpr int kButtonWidth = 88, kCloseWidth = 96, kCloseHeight = 30;
 }  // namespace
 
 TfrmRfidSet::TfrmRfidSet(AppContext& ctx, QWidget* parent)
@@ -40,8 +40,7 @@ void TfrmRfidSet::FormCreate() {
 
     auto label = [&](const char* name, int row) {
         auto* l = named<QLabel>(pnlB, name);
-        l->setGeometry(kLabelX, 16 + row * 36, kLabelWidth, kRowHeight);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setGeometry(kLabelX, 16 + row * 36 + 4, kLabelWidth, kRowHeight - 4);
         return l;
     };
     auto edit = [&](const char* name, int row, int width) {
@@ -58,12 +57,12 @@ void TfrmRfidSet::FormCreate() {
     const int buttonX = kMinWidth - kButtonWidth - 16;
 
     lblRfidW = label("lblRfidW", 0);
-    edtRfidW = edit("edtRfidW", 0, 220);
+    edtRfidW = edit("edtRfidW", 0, 200);
     edtRfidW->setMaxLength(static_cast<int>(kRfidMaxWriteDigits));
     connect(edtRfidW, &QLineEdit::textEdited, this, &TfrmRfidSet::edtRfidWKeyPress);
     connect(edtRfidW, &QLineEdit::textChanged, this, &TfrmRfidSet::edtRfidWChange);
     lblRfidIpnutLen = named<QLabel>(pnlB, "lblRfidIpnutLen");
-    lblRfidIpnutLen->setGeometry(kFieldX + 226, 16, buttonX - kFieldX - 230, kRowHeight);
+    lblRfidIpnutLen->move(kFieldX + 204, 16 + 4);
     btnRfidW = button("btnRfidW", buttonX, 0, &TfrmRfidSet::btnRfidWClick);
     chkWR = named<QCheckBox>(pnlB, "chkWR");
     chkWR->setGeometry(kFieldX, 16 + 36 - 6, 300, kRowHeight);
@@ -85,14 +84,12 @@ void TfrmRfidSet::FormCreate() {
     btnWRssiStrength = button("btnWRssiStrength", buttonX, 5, &TfrmRfidSet::btnWRssiStrengthClick);
 
     edtRfidVersion = edit("edtRfidVersion", 6, 120);
+    btnRfidLearn = button("btnRfidLearn", kFieldX + 130, 6, &TfrmRfidSet::btnRfidLearnClick);
+    btnReadPara = button("btnReadPara", buttonX, 6, &TfrmRfidSet::btnReadParaClick);
     txtSupport_RfidVersion = named<QLineEdit>(pnlB, "txtSupport_RfidVersion");
-    txtSupport_RfidVersion->setGeometry(kFieldX + 126, 16 + 6 * 36, buttonX - kFieldX - 132, kRowHeight);
+    txtSupport_RfidVersion->setGeometry(kFieldX, 16 + 7 * 36 - 6, buttonX + kButtonWidth - kFieldX, kRowHeight);
     txtSupport_RfidVersion->setReadOnly(true);
     txtSupport_RfidVersion->setFrame(false);
-    btnReadPara = button("btnReadPara", buttonX, 6, &TfrmRfidSet::btnReadParaClick);
-    btnRfidLearn = button("btnRfidLearn", buttonX - kButtonWidth - 8, 6, &TfrmRfidSet::btnRfidLearnClick);
-    // The calibration button sits on the row below the settings, left of the read button.
-    btnRfidLearn->move(kFieldX, 16 + 7 * 36);
 
     pnlC = named<QFrame>(this, "pnlC");
     pnlC->setFrameShape(QFrame::StyledPanel);
@@ -147,6 +144,7 @@ void TfrmRfidSet::edtRfidWKeyPress(const QString& typed) {
 
 void TfrmRfidSet::edtRfidWChange() {
     lblRfidIpnutLen->setText(q(RfidByteCountLabel(ctx_.Text(rfidkey::ByteCount), edtRfidW->text().toStdString())));
+    lblRfidIpnutLen->adjustSize();
 }
 
 void TfrmRfidSet::pnlCDblClick() { mmoInfo->setVisible(!mmoInfo->isVisible()); }
