@@ -101,6 +101,12 @@ printers=(
   "127.0.0.57:9100,model=Zarvo ZL-100"
   "127.0.0.58:9100,profile=egret-wifi"
   "127.0.0.59:9100,model=Zarvo ZM-220,set.printer_version=2.0,quickota=1"
+  # RFID settings: an ordinary RFID printer and the RFID special model; scan test: a
+  # scan of two lines (one with double quotes), a scanner that answers from the 4th try
+  "127.0.0.90:9100,profile=rfid"
+  "127.0.0.91:9100,profile=rfid-special"
+  "127.0.0.92:9100,profile=scanner,scan=ZARVO-SCAN-0001\\r\\nLOT \\\"A7\\\" 6901234567892"
+  "127.0.0.93:9100,profile=scanner,scanmiss=3"
   # spare printers for Read IP (every printer above answers the search too):
   # one on another TCP port, one answering twice, one whose answer has no
   # usable address (dropped), one that does not answer
