@@ -4,11 +4,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QTimer>
 
 #include "catalogue/ModelNames.h"
@@ -96,6 +97,30 @@ TEST(RfidWindow, KeepsItsMinimumSizeAndTheCloseButtonCentred) {
     // The ordinary model's version field stays empty and read-only.
     EXPECT_TRUE(child<QLineEdit>(w, "edtRfidVersion")->isReadOnly());
     EXPECT_EQ(text(w, "txtSupport_RfidVersion"), b.text("Lang_All_00010023_11"));
+}
+
+// In debug mode the window is wide enough for the log beside the main panel,
+// the write field starts with test data and the note names its subject; a
+// double click on the log's panel hides and shows the log.
+TEST(RfidWindow, DebugModeShowsTheLogAndTestData) {
+    RfidScanBench b(models::kZL620P, "rfid", {"p", "-EN"});
+    b.f.env.createDeveloperMarker();
+    b.f.env.createDebugConfirmationMarker();
+    TfrmRfidSet w(b.ctx);
+    w.show();
+    EXPECT_EQ(w.width(), TfrmRfidSet::kMinWidth + TfrmRfidSet::kLogWidth);
+    EXPECT_EQ(text(w, "edtRfidW"), "ABcd0123000043212222DCBA");
+    EXPECT_EQ(text(w, "lblRfidIpnutLen"), "(12 bytes)");
+    EXPECT_EQ(text(w, "txtSupport_RfidVersion"), "RFID version:The RFID firmware version cannot be read");
+    QWidget* log = child<QWidget>(w, "mmoInfo");
+    EXPECT_TRUE(log->isVisible());
+    QWidget* panel = child<QWidget>(w, "pnlC");
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), panel->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &click);
+    EXPECT_FALSE(log->isVisible());
+    QApplication::sendEvent(panel, &click);
+    EXPECT_TRUE(log->isVisible());
 }
 
 TEST(RfidWindow, ReadRunsOffTheWindowThreadAndShowsTheTag) {
