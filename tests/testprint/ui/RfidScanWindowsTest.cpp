@@ -169,18 +169,21 @@ TEST(RfidScanButtons, MainWindowOpensBothWindows) {
         const char* model;
         const char* setup;
         const char* button;
-        const char* window;
+        const char* window;  // "" when none opens
     } rows[] = {
         {models::kZL720R, "rfid-special", "btnRfidSet", "TfrmRfidSet"},
         {models::kZL730S, "scanner", "btnScanTest", "T_frmScanTest"},
+        {models::kZL730S, nullptr, "btnScanTest", ""},  // nothing listens on the port
     };
     for (const Row& r : rows) {
         AppFixture f;
         f.env.write("files/PrinterList.txt", std::string(r.model) + "|NET|" + RfidScanBench::kPort + "||\r\n");
         AppContext& ctx = f.make({"p"});
-        auto parsed = sim::PrinterSetup::parse(r.setup);
-        ASSERT_TRUE(parsed);
-        f.printers->attach(RfidScanBench::kPort, parsed->profile);
+        if (r.setup) {
+            auto parsed = sim::PrinterSetup::parse(r.setup);
+            ASSERT_TRUE(parsed);
+            f.printers->attach(RfidScanBench::kPort, parsed->profile);
+        }
         StartGlobals(ctx);
         T_frmMain_Label main(ctx);
         main.show();
@@ -196,8 +199,14 @@ TEST(RfidScanButtons, MainWindowOpensBothWindows) {
         poll.start();
         ASSERT_TRUE(main.functionButton(r.button)->isVisible()) << r.button;
         main.functionButton(r.button)->click();
-        EXPECT_TRUE(spinUntil([&] { return !seen.empty() && !main.printerJobs().busy(); })) << r.button;
+        const bool opens = *r.window != '\0';
+        EXPECT_TRUE(spinUntil([&] { return (!opens || !seen.empty()) && !main.printerJobs().busy(); })) << r.button;
         EXPECT_EQ(seen, r.window);
+        // A port that does not open shows its failure and ends the click.
+        if (!opens) {
+            ASSERT_EQ(f.ui.boxes.size(), 1u);
+            EXPECT_EQ(f.ui.boxes[0].text.rfind(ctx.Text("_Err_OpenPort") + ":", 0), 0u);
+        }
         EXPECT_EQ(ctx.printerChannel.ChannelWrite(nullptr, 0), prt::kNotOpen) << r.button;
     }
 }
