@@ -49,6 +49,9 @@ struct FaultPlan {
 
     // ---- firmware update mode (sim/UpdateModeSetup.h) ----
     UpdateModeFaults ota;
+
+    // ---- RFID encoder and scanner (sim/AccessorySetup.h) ----
+    AccessoryFaults accessories;
 };
 
 // Applies one file-store fault entry; false when the key is not one of them.

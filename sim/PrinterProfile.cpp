@@ -152,6 +152,7 @@ std::optional<PrinterProfile> PrinterProfile::named(std::string_view name) {
     if (auto linnet = LinnetProfile(name)) return linnet;
     if (auto egret = EgretProfile(name)) return egret;
     if (auto kestrel = KestrelProfile(name)) return kestrel;
+    if (auto accessory = AccessoryProfileNamed(name)) return accessory;
     if (name == "cpcl") {
         PrinterProfile p;
         p.model = models::kZM350C;
@@ -239,7 +240,7 @@ bool applyFault(FaultPlan& f, const std::string& key, const std::string& value, 
         if (auto n = count(600000)) f.scanDelayMs = static_cast<int>(*n);
     } else if (key == "scannever") f.scanNever = flag();
     else if (!ApplyFileStoreFault(f, key, value, error) && !ApplyPackageFault(f, key, value, error) &&
-             !ApplyUpdateModeFault(f, key, value, error))
+             !ApplyUpdateModeFault(f, key, value, error) && !ApplyAccessoryFault(f, key, value, error))
         return false;
     return true;
 }
@@ -298,6 +299,8 @@ std::optional<PrinterProfile> PrinterProfile::parse(std::string_view text, std::
             if (keys == KeySetupEntry::Bad) return std::nullopt;
         } else if (auto text = ApplyTextSetupKey(p, key, value, error); text != TextSetupKey::NotMine) {
             if (text == TextSetupKey::Bad) return std::nullopt;
+        } else if (auto accessory = ApplyAccessoryKey(p, key, value, error); accessory != AccessoryKey::NotMine) {
+            if (accessory == AccessoryKey::Bad) return std::nullopt;
         } else {
             return fail("bad profile entry '" + part + "'");
         }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/AccessorySetup.h"
 #include "sim/UpdateModeSetup.h"
 
 namespace zarvo::sim {
@@ -84,6 +85,8 @@ struct PrinterProfile {
     std::uint16_t usbPid = 0x0101;
     // Firmware update mode (sim/UpdateModeHandler.h).
     UpdateModeProfile ota;
+    // RFID encoder and scanner (sim/AccessorySetup.h).
+    AccessoryProfile accessories;
 
     // A flavour-1 (text command) TSPL label printer.
     static PrinterProfile TsplFlavour1();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "sim/AccessoryHandler.h"
 #include "sim/DiagnosticsReplies.h"
 #include "sim/FileStoreHandlers.h"
 #include "sim/PackageHandlers.h"
@@ -72,6 +73,12 @@ SimulatedPrinter::SimulatedPrinter(PrinterProfile profile, Clock* clock)
     // Test text jobs: before the file store, which takes TSPL lines for its
     // picture labels.
     handlers_.insert(handlers_.begin(), std::make_shared<TextJobHandler>());
+    ++handlersBefore_;
+    // RFID tag commands and the scan trigger: before the built-in key/value
+    // handler, which would take them as plain settings and actions, and before
+    // the text jobs, since the RFID special model's print job carries out its
+    // pending tag commands.
+    handlers_.insert(handlers_.begin(), std::make_shared<AccessoryHandler>());
     ++handlersBefore_;
     // Firmware package mode: its binary data may begin like any command.
     handlers_.insert(handlers_.begin(), std::make_shared<PackageHandler>());

@@ -112,6 +112,12 @@ printers=(
   "127.0.0.75:9100,profile=esc,model=Zarvo ZR-58W"
   "127.0.0.76:9100,model=Zarvo ZL-430Z,set.ppl=epl"
   "127.0.0.77:9100,model=Zarvo ZM-230,key206=1"
+  # RFID settings: an ordinary RFID printer and the RFID special model; scan test: a
+  # scan of two lines (one with double quotes), a scanner that answers from the 4th try
+  "127.0.0.90:9100,profile=rfid"
+  "127.0.0.91:9100,profile=rfid-special"
+  "127.0.0.92:9100,profile=scanner,scan=ZARVO-SCAN-0001\\r\\nLOT \\\"A7\\\" 6901234567892"
+  "127.0.0.93:9100,profile=scanner,scanmiss=3"
   # spare printers for Read IP (every printer above answers the search too):
   # one on another TCP port, one answering twice, one whose answer has no
   # usable address (dropped), one that does not answer

@@ -184,6 +184,23 @@ TEST(ModelData, PackageWindowAndItsRestartListAreReached) {
     EXPECT_TRUE(noRestart) << "every package-window model restarts after an update";
 }
 
+// The RFID window serves the special model and at least one ordinary model,
+// both shipped; every special model also has the RFID button.
+TEST(ModelData, RfidWindowReachesAnOrdinaryAndTheSpecialModel) {
+    ShippedData d;
+    bool ordinary = false, special = false;
+    for (const auto& n : d.company) {
+        if (InNameList(n, lists::kRfidSpecialList)) {
+            special = true;
+            EXPECT_TRUE(InNameList(n, lists::kRfidList)) << n << " has no RFID button";
+        } else if (InNameList(n, lists::kRfidList)) {
+            ordinary = true;
+        }
+    }
+    EXPECT_TRUE(ordinary) << "no ordinary RFID model";
+    EXPECT_TRUE(special) << "no RFID special model";
+}
+
 TEST(ModelData, FeatureClassesAndFamiliesServeCompanyModels) {
     ShippedData d;
     for (const auto& n : d.company) {

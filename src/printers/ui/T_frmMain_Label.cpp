@@ -30,6 +30,8 @@
 #include "printers/ui/T_frmPrinterManage_Label.h"
 #include "testprint/PrintTextDispatch.h"
 #include "testprint/ui/MainPrintTextOpeners.h"
+#include "testprint/ui/T_frmScanTest.h"
+#include "testprint/ui/TfrmRfidSet.h"
 
 namespace zarvo {
 
@@ -154,6 +156,8 @@ void T_frmMain_Label::buildControls() {
             &T_frmMain_Label::btnParameterSettingClick);
     connect(functionButton("btnIPMessage"), &QPushButton::clicked, this, &T_frmMain_Label::btnIPMessageClick);
     connect(functionButton("btnPrintText"), &QPushButton::clicked, this, &T_frmMain_Label::btnPrintTextClick);
+    connect(functionButton("btnRfidSet"), &QPushButton::clicked, this, &T_frmMain_Label::btnRfidSetClick);
+    connect(functionButton("btnScanTest"), &QPushButton::clicked, this, &T_frmMain_Label::btnScanTestClick);
     sboxSysPara = new SystemOptionsPanel(logic_, this);
     connect(sboxSysPara, &SystemOptionsPanel::readProtocolTypeRequested, this,
             [this] { runPrinterJob("ReadProtocolType", [this] { logic_.functions().ReadProtocolType(); }); });
@@ -469,6 +473,35 @@ void T_frmMain_Label::btnPrintTextClick() {
         [this, openers] {
             openers->openRequested();
             runPrinterJob("btnPrintTextClosed", [this] { logic_.functions().ClosePort(); });
+        });
+}
+
+// The printer check as a job, then the RFID window, whose buttons open
+// and close the port themselves.
+void T_frmMain_Label::btnRfidSetClick() {
+    auto checked = std::make_shared<bool>(false);
+    jobs_->run(
+        "btnRfidSet", [this, checked] { *checked = logic_.functions().PrinterCheck(); },
+        [this, checked] {
+            if (!*checked) return;
+            TfrmRfidSet window(ctx_, this);
+            window.exec();
+        });
+}
+
+// The printer check and the port opened as a job (a port that does not
+// open ends the click), the scan test window, then the port closed.
+void T_frmMain_Label::btnScanTestClick() {
+    auto opened = std::make_shared<bool>(false);
+    jobs_->run(
+        "btnScanTest", [this, opened] { *opened = logic_.functions().PrinterCheck() && logic_.functions().OpenPort(); },
+        [this, opened] {
+            if (!*opened) return;
+            {
+                T_frmScanTest window(ctx_, this);
+                window.exec();
+            }
+            runPrinterJob("btnScanTestClosed", [this] { logic_.functions().ClosePort(); });
         });
 }
 

@@ -83,6 +83,8 @@ private slots:
     // Re-addresses the remembered network entry to an address found on the network.
     void btnIPMessageClick();
     void btnPrintTextClick();
+    void btnRfidSetClick();
+    void btnScanTestClick();
 
 private:
     void buildControls();
