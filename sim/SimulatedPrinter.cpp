@@ -6,6 +6,7 @@
 
 #include "sim/DiagnosticsReplies.h"
 #include "sim/FileStoreHandlers.h"
+#include "sim/FontStoreHandlers.h"
 #include "sim/PackageHandlers.h"
 #include "sim/ProtocolHandlers.h"
 #include "sim/UpdateModeHandler.h"
@@ -68,6 +69,10 @@ SimulatedPrinter::SimulatedPrinter(PrinterProfile profile, Clock* clock)
     // packet's head for a plain action.
     handlers_.insert(handlers_.begin(), std::make_shared<FileStoreHandler>());
     handlersBefore_ = 1;
+    // Fonts: before the file store, whose ZPL and DPL handlers would take a
+    // font command's head for one of their own.
+    handlers_.insert(handlers_.begin(), std::make_shared<FontStoreHandler>());
+    ++handlersBefore_;
     // Firmware package mode: its binary data may begin like any command.
     handlers_.insert(handlers_.begin(), std::make_shared<PackageHandler>());
     ++handlersBefore_;
