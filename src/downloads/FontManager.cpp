@@ -117,10 +117,18 @@ void FontManager::notice(MsgIcon icon, const std::string& key, std::string text)
 
 bool FontManager::inDownloadList() const { return InNameList(ctx_.globals.PrtBasName, lists::kDownloadList); }
 
-bool FontManager::dplFieldsShown() const { return flavour_ == 1 && language_ == "dpl" && inDownloadList(); }
+bool FontManager::dplFieldsShown() const { return kind() == PrinterKind::Dpl; }
 
+// A listed flavour 1 printer speaking TSPL, ZPL or DPL keeps its fonts in its
+// own language's store only in the editions that download them that way; in
+// every other edition the fonts go to the key/value store, so they are listed,
+// deleted and printed from there too (otherwise a downloaded font would never
+// be listed).
 PrinterKind FontManager::kind() const {
-    if (flavour_ != 1 || !inDownloadList()) return PrinterKind::KeyValue;
+    const std::string& edition = ctx_.globals.OemCo;
+    const bool edited =
+        edition == editions::kFontLanguagePathEdition1 || edition == editions::kFontLanguagePathEdition2;
+    if (!edited || flavour_ != 1 || !inDownloadList()) return PrinterKind::KeyValue;
     if (language_ == "tsc") return PrinterKind::Tspl;
     if (language_ == "zpl") return PrinterKind::Zpl;
     if (language_ == "dpl") return PrinterKind::Dpl;
@@ -128,10 +136,7 @@ PrinterKind FontManager::kind() const {
 }
 
 FontPath FontManager::path() const {
-    const std::string& edition = ctx_.globals.OemCo;
-    const bool edited =
-        edition == editions::kFontLanguagePathEdition1 || edition == editions::kFontLanguagePathEdition2;
-    if (edited && kind() != PrinterKind::KeyValue) return FontPath::Language;
+    if (kind() != PrinterKind::KeyValue) return FontPath::Language;
     return flavour_ == 2 ? FontPath::Chunk : FontPath::Block;
 }
 
@@ -312,12 +317,11 @@ std::string FontManager::testLabel(std::string* errorKey) const {
         label.text = Utf8ToCodePage(inputs.testText, CodePageOfLanguage(std::atoi(ctx_.globals.LanguageId.c_str())));
     }
     const int lang = ctx_.globals.ChannelLanguage;
-    const bool listed = inDownloadList() && flavour_ == 1;
     if (InNameList(ctx_.globals.PrtBasName, ctx_.catalogue("Redstart_PrintFontText")))
         label.kind = FontTestKind::Redstart;
-    else if (listed && language_ == "dpl") label.kind = FontTestKind::Dpl;
+    else if (kind() == PrinterKind::Dpl) label.kind = FontTestKind::Dpl;
     else if (lang == kLangCpcl) label.kind = FontTestKind::Cpcl;
-    else if (lang == kLangTspl || (listed && language_ == "tsc")) label.kind = FontTestKind::Tspl;
+    else if (lang == kLangTspl || kind() == PrinterKind::Tspl) label.kind = FontTestKind::Tspl;
     else if (lang == kLangZpl) label.kind = FontTestKind::Zpl;
     else if (lang == kLangEpl) label.kind = FontTestKind::Epl;
     else label.kind = FontTestKind::Plain;

@@ -65,7 +65,8 @@ public:
     bool inDownloadList() const;
     // The DPL fields (font ID, offsets, label size) are shown.
     bool dplFieldsShown() const;
-    // How the printer lists and deletes its fonts.
+    // How the printer lists, deletes and prints its fonts: in its own language
+    // only where the download uses it (path() == Language).
     PrinterKind kind() const;
     // The path a download takes now.
     FontPath path() const;

@@ -218,7 +218,6 @@ void TfrmDLF::LanguageIni() {
     lblHeight->setText(text("FormDLF_lblLabelHeight"));
     lblWidthRange->setText("mm");
     lblHeightRange->setText("mm");
-    gpbEncoding->setTitle(text("FormDLF_cbxLanguage"));
     cbxLanguage->setText(text("FormDLF_cbxLanguage"));
     btnTestFont->setText(text("FormDLF_btnTestFont"));
     ApplyLanguageFont(this, ctx_.localisation.font());
