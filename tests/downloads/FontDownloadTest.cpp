@@ -260,6 +260,7 @@ TEST(FontWindow, TransferFailuresEndOnceWithThePortClosedAndTheListKept) {
         {2, "Zarvo ZL-460E", "acksum=1", 1, "", "_Err_CheckSum"},
         {3, "Zarvo ZL-460E", "ackstatus=4", 1, "", "FormGDL_ErrIO"},
         {4, "Zarvo ZL-425K", "flavour=2,announce=o", 2, "", "FormGDL_ErrIO"},
+        {6, "Zarvo ZL-460E", "silent=1", 1, "", "FormGDL_ErrIO"},
         // The printer vanishes in the middle of the pieces.
         {5, "Zarvo ZL-420T", "drop=3000", 1, editions::kHarbor, "FormGDL_ErrIO"},
     };
@@ -274,6 +275,16 @@ TEST(FontWindow, TransferFailuresEndOnceWithThePortClosedAndTheListKept) {
         EXPECT_EQ(names(t.fm.fonts), std::vector<std::string>{"KEPT.TTF"});
         EXPECT_TRUE(t.b.portClosed());
     }
+}
+
+// Capacity answers that are no numbers leave the space unknown: nothing is
+// shown and the download is not refused for it.
+TEST(FontWindow, GarbledCapacitiesLeaveTheSpaceUnknown) {
+    FontBench t("Zarvo ZL-460E", "capacity=junk");
+    EXPECT_TRUE(t.fm.spaceText.empty());
+    EXPECT_FALSE(t.fm.freeBytes);
+    EXPECT_EQ(t.download("SANS.TTF", pattern(100)).outcome, JobOutcome::Finished);
+    EXPECT_EQ(t.keys(), std::vector<std::string>{"_DownloadSuccess"});
 }
 
 TEST(FontWindow, DeletingAllOnAKeyNumberPrinterNamesTheFontThatStayed) {

@@ -115,6 +115,34 @@ TEST(FontWindow, DplFieldsForADplPrinterOfTheDownloadList) {
     }
 }
 
+TEST(FontWindow, CancelDuringATransferAndClosingMidTransfer) {
+    for (bool closeInstead : {false, true}) {
+        // 30 block packets to a key/value printer, in real time (200 ms a packet).
+        DownloadsBench b("Zarvo ZL-460E", "", 1, {"p", "-EN"}, true);
+        TfrmDLF w(b.ctx);
+        w.show();
+        ASSERT_TRUE(spinUntil([&] { return !w.busy(); }));
+        w.chooseFile(QString::fromStdString(b.path("BIG.TTF", std::string(30 * 1024, 'x'))));
+        auto* button = child<QPushButton>(w, "btnDLFont");
+        button->click();
+        ASSERT_TRUE(spinUntil([&] { return child<QLabel>(w, "Label1")->text().toInt() >= 1; }));
+        EXPECT_EQ(button->text().toStdString(), "Cancel");
+        EXPECT_FALSE(child<QPushButton>(w, "btnDeleteAllFont")->isEnabled());
+        if (closeInstead) {
+            w.close();
+            ASSERT_TRUE(spinUntil([&] { return !w.isVisible(); }));
+        } else {
+            button->click();
+            EXPECT_EQ(button->text().toStdString(), "Download");
+            ASSERT_TRUE(spinUntil([&] { return !w.busy(); }));
+            EXPECT_TRUE(button->isEnabled());
+        }
+        EXPECT_LT(w.logic().download()->sent.load(), 30u);
+        EXPECT_FALSE(b.f.ui.shown("Download completed"));
+        EXPECT_TRUE(b.portClosed());
+    }
+}
+
 TEST(FontLibraryWindows, DownloadWithProgressAndOneEnding) {
     struct Row {
         const char* language;
