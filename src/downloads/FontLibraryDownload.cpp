@@ -129,8 +129,12 @@ FontLibraryTransfer* FontLibraryDownload::start(const std::string& path, const s
         messages->push_back(*refused);
         return nullptr;
     }
-    if (const int r = channel_.LangCreate(globals_.PrtBasName); r != prt::kOk)
-        messages->push_back(ResultText(channel_.messages(), "_Err_CreatePrinter", r));
+    // The selection created the library handle for this model; a new one is
+    // created only when there is none (creating over it would leak the old one).
+    if (channel_.LangHandle() == kNullHandle) {
+        if (const int r = channel_.LangCreate(globals_.PrtBasName); r != prt::kOk)
+            messages->push_back(ResultText(channel_.messages(), "_Err_CreatePrinter", r));
+    }
     if (const int r = channel_.LangOpen(globals_.CurrentPort); !OpenSucceeded(r)) {
         messages->push_back(channel_.OpenFailureText(r));
         return nullptr;
