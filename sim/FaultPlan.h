@@ -36,6 +36,10 @@ struct FaultPlan {
     std::string staleOnConnect;                 // bytes waiting to be read on every new connection
     std::size_t dropAtSettingWrite = 0;         // > 0: the connection drops at its Nth setval/setkey (not stored)
 
+    // ---- fonts (sim/FontStoreHandlers.h) ----
+    int fontStatusAt = 0;  // fontstatusat=N: font library packet N (from 1) is answered with status 1
+    std::string fontKeep;  // fontkeep=NAME: a key-number delete of this font is answered "NG"
+
     // ---- firmware package mode (sim/PackageHandlers.h) ----
     int packageStatus = 0;           // pkgstatus=K: the status byte after header pkgat (default 1) is K
     int packageStatusAt = 1;         // pkgat=N
@@ -56,6 +60,8 @@ struct FaultPlan {
 
 // Applies one file-store fault entry; false when the key is not one of them.
 bool ApplyFileStoreFault(FaultPlan& faults, const std::string& key, const std::string& value, std::string* error);
+// Applies one font fault entry (fontstatusat, fontkeep); false when the key is not one of them.
+bool ApplyFontStoreFault(FaultPlan& faults, const std::string& key, const std::string& value, std::string* error);
 // Applies one firmware package fault entry; false when the key is not one of them.
 bool ApplyPackageFault(FaultPlan& faults, const std::string& key, const std::string& value, std::string* error);
 

@@ -239,8 +239,9 @@ bool applyFault(FaultPlan& f, const std::string& key, const std::string& value, 
     } else if (key == "scanlate") {
         if (auto n = count(600000)) f.scanDelayMs = static_cast<int>(*n);
     } else if (key == "scannever") f.scanNever = flag();
-    else if (!ApplyFileStoreFault(f, key, value, error) && !ApplyPackageFault(f, key, value, error) &&
-             !ApplyUpdateModeFault(f, key, value, error) && !ApplyAccessoryFault(f, key, value, error))
+    else if (!ApplyFileStoreFault(f, key, value, error) && !ApplyFontStoreFault(f, key, value, error) &&
+             !ApplyPackageFault(f, key, value, error) && !ApplyUpdateModeFault(f, key, value, error) &&
+             !ApplyAccessoryFault(f, key, value, error))
         return false;
     return true;
 }

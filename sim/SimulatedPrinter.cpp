@@ -7,6 +7,7 @@
 #include "sim/AccessoryHandler.h"
 #include "sim/DiagnosticsReplies.h"
 #include "sim/FileStoreHandlers.h"
+#include "sim/FontStoreHandlers.h"
 #include "sim/PackageHandlers.h"
 #include "sim/ProtocolHandlers.h"
 #include "sim/TextJobHandler.h"
@@ -73,6 +74,10 @@ SimulatedPrinter::SimulatedPrinter(PrinterProfile profile, Clock* clock)
     // Test text jobs: before the file store, which takes TSPL lines for its
     // picture labels.
     handlers_.insert(handlers_.begin(), std::make_shared<TextJobHandler>());
+    ++handlersBefore_;
+    // Fonts: before the file store, whose ZPL and DPL handlers would take a
+    // font command's head for one of their own, and before the text jobs.
+    handlers_.insert(handlers_.begin(), std::make_shared<FontStoreHandler>());
     ++handlersBefore_;
     // RFID tag commands and the scan trigger: before the built-in key/value
     // handler, which would take them as plain settings and actions, and before

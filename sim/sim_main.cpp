@@ -145,6 +145,18 @@ int usage(const std::string& why) {
         "             setval \"file_info\"), packlen=none|N (pack_length unanswered or N),\n"
         "             capacity=ok|none|junk (capacity answers missing or not numbers), full=1\n"
         "             (no free memory: packets and announcements refused), drop=N (above)\n"
+        // fonts
+        "  fonts (every printer): key/value fonts as stored files (getval \"fonts\", the block\n"
+        "             and chunk transfers, do \"delete\" \"fonts\"), TSPL fonts as DOWNLOAD E files;\n"
+        "             ZPL (set.ppl=zpl) ~DSE:NAME.FNT,<size>, (2 x size bytes, kept as NAME.TTF),\n"
+        "             ^HWE:*.TTF list, ^IDE; DPL (ppl dpl) iET upload (<id><name>, 8 hex digits of\n"
+        "             size), WF list with AVAIL, xE delete; font libraries: do\n"
+        "             \"font_download_quick\", raw \"ZZZFONTDL \", do \"userfont_download\" \"<enc>\"\n"
+        "             answered OK, then block packets of 1024 bytes (4096 with\n"
+        "             set.font_packet_size=4096) filled with FF, each acknowledged with 12 bytes;\n"
+        "             faults: announce=o|none, acksum=1, fontstatusat=N (packet N, from 1,\n"
+        "             answered with status 1), fontkeep=NAME (a key-number delete of that font is\n"
+        "             answered NG and it stays), silent=1, drop=N\n"
         // firmware package mode
         "  firmware packages (every printer): do \"dfu\" starts package mode; each 76-byte\n"
         "             section header is answered with one status byte (0), its S data bytes\n"

@@ -27,6 +27,9 @@ done
 # (an option file that already names a search target is left alone).
 grep -q '^\[NetSearch\]' "$demo/files/Option.ini" ||
   printf '\r\n[NetSearch]\r\nTarget=127.0.0.1\r\nPickerPort=3289\r\nBatchPort=8089\r\n' >>"$demo/files/Option.ini"
+# ZARVO_DEMO_EDITION=<edition code> runs the demo as that customer edition
+# (Label_Harbor: the font window downloads in the printer's own language).
+sed -i "s/^OemCo=.*\r\?$/OemCo=${ZARVO_DEMO_EDITION:-}\r/" "$demo/files/Option.ini"
 list="$demo/files/PrinterList.txt"
 if [ ! -f "$list" ]; then
   cp tools/demo/PrinterList.txt "$list"
@@ -118,6 +121,18 @@ printers=(
   "127.0.0.91:9100,profile=rfid-special"
   "127.0.0.92:9100,profile=scanner,scan=ZARVO-SCAN-0001\\r\\nLOT \\\"A7\\\" 6901234567892"
   "127.0.0.93:9100,profile=scanner,scanmiss=3"
+  # fonts: the font window by the TSPL, DPL and ZPL paths (in the edition
+  # Label_Harbor; otherwise by the block transfer), by the chunk transfer, with a
+  # font that will not delete (SampleFont.ttf); the font library window (4096-byte
+  # packets) and the user font window, each also with a fault
+  "127.0.0.80:9100,profile=tspl-flavour1"
+  "127.0.0.81:9100,profile=dpl"
+  "127.0.0.82:9100,model=Zarvo ZL-430Z,set.ppl=zpl"
+  "127.0.0.83:9100,profile=flavour2"
+  "127.0.0.84:9100,profile=flavour2,fontkeep=SampleFont.ttf"
+  "127.0.0.85:9100,profile=tspl-flavour1,set.font_packet_size=4096"
+  "127.0.0.86:9100,profile=tspl-flavour1,set.font_packet_size=4096,acksum=1"
+  "127.0.0.87:9100,model=Zarvo ZL-430Z,fontstatusat=3"
   # spare printers for Read IP (every printer above answers the search too):
   # one on another TCP port, one answering twice, one whose answer has no
   # usable address (dropped), one that does not answer

@@ -146,9 +146,14 @@ bool FunctionRunner::PrinterStatusButton() {
 }
 
 std::optional<bool> FunctionRunner::FileManagementButton() {
+    if (!ReadFlavourAndLanguageOnce()) return std::nullopt;
+    return InNameList(ctx_.globals.PrtBasName, catalogue("DLFile_Kestrel"));
+}
+
+bool FunctionRunner::ReadFlavourAndLanguageOnce() {
     if (!OpenPort()) {
         ClosePort();
-        return std::nullopt;
+        return false;
     }
     // The flavour and language of this printer, not those of the last function.
     ChannelTransport openChannel(ctx_.printerChannel, ChannelTransport::Route::OpenTsplChannel);
@@ -157,7 +162,11 @@ std::optional<bool> FunctionRunner::FileManagementButton() {
     ctx_.globals.ChannelLanguage = kLangTspl;
     detectLanguage(kv);
     ClosePort();
-    return InNameList(ctx_.globals.PrtBasName, catalogue("DLFile_Kestrel"));
+    return true;
+}
+
+bool FunctionRunner::OpensFontLibraryWindow() const {
+    return InNameList(ctx_.globals.PrtBasName, lists::kFontLibraryList);
 }
 
 void FunctionRunner::RunCommandButton(const std::string& button) {

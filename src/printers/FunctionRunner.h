@@ -52,6 +52,13 @@ public:
     // nullopt when the port did not open (the failure was shown); otherwise
     // whether the reduced twin opens (a base model of "DLFile_Kestrel").
     std::optional<bool> FileManagementButton();
+    // Button1 and Button3, before the font windows (no printer check): the
+    // same opening, reading and closing as Button2. False when the port did
+    // not open (the failure was shown; no window opens).
+    bool ReadFlavourAndLanguageOnce();
+    // Button1 opens the font library window for the models of the built-in
+    // font-library list and the user font window for the others.
+    bool OpensFontLibraryWindow() const;
     // The shared handler of the command buttons (the function buttons of
     // kind Command); any other name does nothing.
     void RunCommandButton(const std::string& button);

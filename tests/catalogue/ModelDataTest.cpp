@@ -16,6 +16,7 @@
 #include "core/AppGlobals.h"
 #include "core/TextFiles.h"
 #include "editions/EditionCatalogue.h"
+#include "editions/EditionTable.h"
 
 using namespace zarvo;
 using zarvo::test::CatalogueContext;
@@ -303,4 +304,38 @@ TEST(ModelData, EveryInformationListChangesWhatAModelShows) {
                 reached.push_back(n);
         EXPECT_FALSE(reached.empty()) << r.list << " (" << r.members << ") changes nothing a company model shows";
     }
+}
+
+// Every font window opens for some company model: Button3 the font window
+// (also on a listed printer, whose own-language download one shipped edition
+// enables), Button1 the font library window for a model of the font-library
+// list (one of them with 4096-byte packets) and the user font window for the
+// others.
+TEST(ModelData, FontWindowsAreReached) {
+    ShippedData d;
+    bool fontWindow = false, languagePath = false, library = false, library4096 = false, userFont = false;
+    for (const auto& n : d.company) {
+        if (d.in("x1", n)) {
+            fontWindow = true;
+            languagePath = languagePath || InNameList(n, lists::kDownloadList);
+        }
+        if (!d.in("IsbtnDLFont", n)) continue;
+        if (InNameList(n, lists::kFontLibraryList)) {
+            library = true;
+            library4096 = library4096 || d.in("PackageSize4096", n);
+        } else {
+            userFont = true;
+        }
+    }
+    EXPECT_TRUE(fontWindow);
+    EXPECT_TRUE(languagePath);
+    EXPECT_TRUE(library);
+    EXPECT_TRUE(library4096);
+    EXPECT_TRUE(userFont);
+    for (const auto& n : members(lists::kFontLibraryList)) EXPECT_TRUE(d.in("IsbtnDLFont", n)) << n;
+    bool edition = false;
+    for (const EditionRow& row : EditionTable())
+        edition = edition || std::string(row.code) == editions::kFontLanguagePathEdition1 ||
+                  std::string(row.code) == editions::kFontLanguagePathEdition2;
+    EXPECT_TRUE(edition) << "no shipped edition downloads fonts in the printer's own language";
 }

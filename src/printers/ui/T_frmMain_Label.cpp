@@ -20,7 +20,10 @@
 #include "diagnostics/ui/T_frmCommandTest.h"
 #include "diagnostics/ui/T_frmPrinterInformation.h"
 #include "diagnostics/ui/T_frmPrinterStatus.h"
+#include "downloads/ui/TfrmDLF.h"
 #include "downloads/ui/TfrmDLFile.h"
+#include "downloads/ui/TfrmDLFont.h"
+#include "downloads/ui/TfrmDLUF.h"
 #include "firmware/FirmwareDispatch.h"
 #include "firmware/ui/MainFirmwareOpeners.h"
 #include "parameters/ui/ParameterForms.h"
@@ -150,6 +153,8 @@ void T_frmMain_Label::buildControls() {
             &T_frmMain_Label::btnPrinterInformationClick);
     connect(functionButton("Button4"), &QPushButton::clicked, this, &T_frmMain_Label::Button4Click);
     connect(functionButton("Button2"), &QPushButton::clicked, this, &T_frmMain_Label::Button2Click);
+    connect(functionButton("Button1"), &QPushButton::clicked, this, &T_frmMain_Label::Button1Click);
+    connect(functionButton("Button3"), &QPushButton::clicked, this, &T_frmMain_Label::Button3Click);
     connect(functionButton("btnAdvancedSettings"), &QPushButton::clicked, this,
             &T_frmMain_Label::btnAdvancedSettingsClick);
     connect(functionButton("btnParameterSetting"), &QPushButton::clicked, this,
@@ -380,6 +385,35 @@ void T_frmMain_Label::Button2Click() {
                 window.exec();
             } else {
                 TfrmDLFile window(ctx_, this);
+                window.exec();
+            }
+        });
+}
+
+// The port, flavour and language as a job; then the font window.
+void T_frmMain_Label::Button3Click() {
+    auto opens = std::make_shared<bool>(false);
+    jobs_->run(
+        "Button3", [this, opens] { *opens = logic_.functions().ReadFlavourAndLanguageOnce(); },
+        [this, opens] {
+            if (!*opens) return;
+            TfrmDLF window(ctx_, this);
+            window.exec();
+        });
+}
+
+// The same; then the font library window or the user font window of the model.
+void T_frmMain_Label::Button1Click() {
+    auto opens = std::make_shared<bool>(false);
+    jobs_->run(
+        "Button1", [this, opens] { *opens = logic_.functions().ReadFlavourAndLanguageOnce(); },
+        [this, opens] {
+            if (!*opens) return;
+            if (logic_.functions().OpensFontLibraryWindow()) {
+                TfrmDLFont window(ctx_, this);
+                window.exec();
+            } else {
+                TfrmDLUF window(ctx_, this);
                 window.exec();
             }
         });

@@ -71,6 +71,9 @@ private slots:
     void btnPrinterInformationClick();
     void Button4Click();
     void Button2Click();
+    // The font windows (Button3: TfrmDLF; Button1: TfrmDLFont or TfrmDLUF).
+    void Button1Click();
+    void Button3Click();
     void btnCommandTestClick();
     // The advanced settings window after the printer check.
     void btnAdvancedSettingsClick();
