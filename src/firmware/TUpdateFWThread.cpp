@@ -1,5 +1,7 @@
 #include "firmware/TUpdateFWThread.h"
 
+#include "firmware/PackageDownload.h"
+
 namespace zarvo {
 
 namespace {
@@ -53,11 +55,28 @@ void TUpdateFWThread::fail(const std::string& progress) {
     observer_.rowEnded(target_.row, false);
 }
 
+void TUpdateFWThread::pause(int ms) {
+    // Slices short enough that a stop is seen soon during the result wait.
+    constexpr int kSliceMs = 100;
+    while (ms > 0 && !stop_.load()) {
+        const int slice = ms < kSliceMs ? ms : kSliceMs;
+        clock_.sleepMs(slice);
+        ms -= slice;
+    }
+}
+
 void TUpdateFWThread::run() {
     PrinterHandle handle = kNullHandle;
     int r = channel_.HandleCreate(&handle, kHandleModel);
     // HandleOpen closes and opens once more when the library answers 5.
-    if (r == prt::kOk) r = channel_.HandleOpen(handle, "NET," + target_.ip);
+    if (r == prt::kOk && !stop_.load()) r = channel_.HandleOpen(handle, "NET," + target_.ip);
+    if (r == prt::kOk && stop_.load()) {
+        channel_.HandleClose(handle);
+        channel_.HandleDestroy(handle);
+        ending_ = {PackageEnding::Kind::Stopped, 0, 0};
+        fail(text(kFirmwareStoppedKey));
+        return;
+    }
     if (r != prt::kOk) {
         openResult_ = r;
         ending_ = {PackageEnding::Kind::NoAnswer, r, 0};
@@ -67,8 +86,8 @@ void TUpdateFWThread::run() {
     }
 
     const auto& bytes = *package_;
-    const FirmwarePackage counts = FirmwarePackage::parse(bytes);
-    const std::size_t pieces = counts.pieceCount();
+    // ceil(size / 1024), without a copy of the shared package.
+    const std::size_t pieces = (bytes.size() + kPackagePieceSize - 1) / kPackagePieceSize;
     const std::string pattern = text("FormGDL_lblProgressInfo");
     observer_.rowStatus(target_.row, "FormDownloadStatus_Downloading");
     observer_.rowProgress(target_.row, "");
@@ -83,7 +102,8 @@ void TUpdateFWThread::run() {
             shown = steps;
             observer_.rowProgress(target_.row, PackageProgressText(pattern, pieces, transfer.piecesSent()));
         }
-        clock_.sleepMs(static_cast<int>(o.delay.count()));
+        pause(static_cast<int>(o.delay.count()));
+        if (stop_.load()) transfer.stop();  // closes the port between two steps
         o = transfer.step();
     }
     ending_ = transfer.ending();
@@ -94,6 +114,7 @@ void TUpdateFWThread::run() {
         observer_.rowEnded(target_.row, true);
         return;
     }
+    if (o.kind == StepOutcome::Kind::Stopped) return fail(text(kFirmwareStoppedKey));
     fail(PackageEndingText(channel_.messages(), o));
 }
 
