@@ -208,7 +208,10 @@ void BatchUpdate::ended(int row, bool) {
         running_ = false;
         downloadEnabled_ = true;
         // A run the user stopped (the window is closing) ends without the message.
-        if (!stopping_) ctx_.MsgInfo(text("FormDownloadDownloadEndTip"));
+        if (!stopping_) {
+            if (beforeMessage_) beforeMessage_();
+            ctx_.MsgInfo(text("FormDownloadDownloadEndTip"));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -110,6 +111,9 @@ public:
     bool downloadEnabled() const { return downloadEnabled_; }
     // Scan and file buttons: disabled during a run.
     bool scanEnabled() const { return !running_; }
+    // Called right before the completion message, so the window shows the
+    // last row's ending under the message.
+    void setBeforeMessage(std::function<void()> call) { beforeMessage_ = std::move(call); }
     // Rows changed since the last call (the window repaints only those).
     std::vector<int> takeChangedRows();
     // Workers started in the current run so far, and running now.
@@ -140,6 +144,7 @@ private:
     bool stopping_ = false;
     bool downloadEnabled_ = true;
     bool pumping_ = false;
+    std::function<void()> beforeMessage_;
     std::unique_ptr<Inbox> inbox_;
     std::vector<std::unique_ptr<Worker>> workers_;
 };
