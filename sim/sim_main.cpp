@@ -7,7 +7,8 @@
 // and TCP port (9100 by default, 0 for one the system picks). Each --serial
 // opens a pseudo-terminal that stands in for a serial port. Without either,
 // one printer listens on --address (127.0.0.1) and --port (9100) with the
-// setup given by --profile. A printer's setup is its KEY=VALUE parts:
+// setup given by --profile. --printers N,first=ADDRESS,… adds N printers of
+// one setup on consecutive addresses. A printer's setup is its KEY=VALUE parts:
 //   profile entries: profile=tspl-flavour1|flavour2|two-language|block-only|
 //     cpcl|esc|dpl (also tspl, keyframes), model=, sn=, flavour=1|2,
 //     language=0..5, vid=HEX, pid=HEX, ram=, flash=, set.NAME=VALUE;
@@ -52,6 +53,7 @@
 #include "sim/DiscoveryResponder.h"
 #include "sim/FaultPlan.h"
 #include "sim/LogWriter.h"
+#include "sim/PrinterRange.h"
 #include "sim/SimServer.h"
 
 namespace {
@@ -161,6 +163,10 @@ int usage(const std::string& why) {
                  "  --answer-spread MS: the answers are spread evenly over MS milliseconds\n"
                  "  search answer of a printer: name=TEXT (line 8), answer=once|none|twice|badip (line 1\n"
                  "             not an address), answerlines=N (only the first N lines), answerdelay=MS\n"
+                 "  --printers N,first=ADDRESS[,port=P][,KEY=VALUE...]: N printers with the same setup on\n"
+                 "             consecutive loopback addresses from ADDRESS (127.0.0.2, 127.0.0.3, …), each on TCP\n"
+                 "             port P (9100) with the firmware handlers; combines with --printer (e.g. one\n"
+                 "             printer more with a fault); the open-file limit is raised so a thousand fit\n"
                  "  --log: after \"ready\", the traffic on standard output (lines nobody reads in time are dropped)\n");
     return why.empty() ? 0 : 2;
 }
@@ -193,7 +199,12 @@ int main(int argc, char** argv) {
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
         if (a == "--printer" && (v = value())) printers.emplace_back(v);
-        else if (a == "--serial" && (v = value())) serials.emplace_back(v);
+        else if (a == "--printers" && (v = value())) {
+            std::string error;
+            auto range = zarvo::sim::ExpandPrinterRange(v, &error);
+            if (!range) return usage(error);
+            printers.insert(printers.end(), range->begin(), range->end());
+        } else if (a == "--serial" && (v = value())) serials.emplace_back(v);
         else if (a == "--address" && (v = value())) address = v;
         else if (a == "--port" && (v = value())) port = v;
         else if (a == "--profile" && (v = value())) defaultSetup = v;
@@ -214,6 +225,10 @@ int main(int argc, char** argv) {
     if (printers.empty() && serials.empty())
         printers.push_back(address + ":" + port + (defaultSetup.empty() ? "" : "," + defaultSetup));
 
+    // A listener and a connection per printer, plus the search sockets.
+    if (const long limit = zarvo::sim::RaiseOpenFileLimit();
+        limit >= 0 && limit < static_cast<long>(2 * printers.size() + 64))
+        std::fprintf(stderr, "zarvo-sim: only %ld open files allowed for %zu printers\n", limit, printers.size());
     zarvo::SystemClock clock;
     std::unique_ptr<zarvo::sim::LogWriter> log;  // outlives the server, which logs until it is gone
     zarvo::sim::SimServer server;
