@@ -40,11 +40,13 @@
 // a test that reads only up to "ready" cannot stall them.
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "connection/PortSetting.h"
@@ -58,10 +60,13 @@
 
 namespace {
 
-zarvo::sim::SimServer* g_server = nullptr;
+// The servers that share the printers out (see main); each stops on a signal.
+constexpr std::size_t kMaxServers = 4;
+zarvo::sim::SimServer* g_servers[kMaxServers] = {};
 
 void onSignal(int) {
-    if (g_server) g_server->stop();
+    for (auto* s : g_servers)
+        if (s) s->stop();
 }
 
 // The usage text; with `why` on standard error and exit code 2, without it
@@ -231,7 +236,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zarvo-sim: only %ld open files allowed for %zu printers\n", limit, printers.size());
     zarvo::SystemClock clock;
     std::unique_ptr<zarvo::sim::LogWriter> log;  // outlives the server, which logs until it is gone
-    zarvo::sim::SimServer server;
+    // Each server runs its printers on a thread of its own. Many printers are
+    // shared out over a few servers, so that hosts streaming to a hundred
+    // printers at once are not all served by one thread (a printer answers
+    // a section header only once it has read what came before it).
+    const std::size_t serverCount = std::clamp<std::size_t>((printers.size() + 15) / 16, 1, kMaxServers);
+    std::vector<std::unique_ptr<zarvo::sim::SimServer>> servers;
+    for (std::size_t i = 0; i < serverCount; ++i) servers.push_back(std::make_unique<zarvo::sim::SimServer>());
+    zarvo::sim::SimServer& server = *servers[0];
+    std::size_t nextServer = 0;
     zarvo::sim::DiscoveryResponder discovery;
     discovery.setSpreadMs(static_cast<int>(answerSpread));
     std::vector<std::string> lines;
@@ -253,7 +266,7 @@ int main(int argc, char** argv) {
         if (!setupRest) return usage(error);
         auto printer = makePrinter(*setupRest, clock, &error);
         if (!printer) return usage(error);
-        int bound = server.listenTcp(host, static_cast<int>(tcpPort), printer, &error);
+        int bound = servers[nextServer++ % serverCount]->listenTcp(host, static_cast<int>(tcpPort), printer, &error);
         if (bound < 0) {
             std::fprintf(stderr, "zarvo-sim: %s\n", error.c_str());
             return 1;
@@ -300,12 +313,16 @@ int main(int argc, char** argv) {
     if (logTraffic) {
         // From here on standard output is the log writer's alone.
         log = std::make_unique<zarvo::sim::LogWriter>(STDOUT_FILENO);
-        server.setLog([w = log.get()](std::string line) { w->line(std::move(line)); });
+        for (auto& sv : servers) sv->setLog([w = log.get()](std::string line) { w->line(std::move(line)); });
     }
 
-    g_server = &server;
+    for (std::size_t i = 0; i < serverCount; ++i) g_servers[i] = servers[i].get();
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    std::vector<std::thread> others;
+    for (std::size_t i = 1; i < serverCount; ++i) others.emplace_back([s = servers[i].get()] { s->run(); });
     server.run();
+    for (auto& sv : servers) sv->stop();
+    for (auto& t : others) t.join();
     return 0;
 }
