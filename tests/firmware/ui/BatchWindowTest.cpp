@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "catalogue/ModelNames.h"
@@ -14,12 +15,15 @@
 #include "firmware/FirmwareFixtures.h"
 #include "firmware/PackageDownload.h"
 #include "firmware/ui/TForm11.h"
+#include "printers/ui/T_frmMain_Label.h"
 #include "sim/DiscoveryResponder.h"
 #include "sim/FaultPlan.h"
+#include "support/StartedMainWindow.h"
 #include "support/ui/Screenshot.h"
 #include "support/ui/WidgetTests.h"
 
 using namespace zarvo;
+using zarvo::test::child;
 using zarvo::test::DownloadsBench;
 using zarvo::test::PackageOf;
 using zarvo::test::spinUntil;
@@ -181,4 +185,46 @@ TEST(TForm11, RunToTheEnd) {
     w.btnClose->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(t.b.f.ui.boxes.size(), 1u) << "closing after the run asks nothing";
+}
+
+// The main window's batch update button: a flavour-1 printer opens the
+// window; a flavour-2 printer gets the "_UnSupport" box and no window.
+TEST(TForm11, MainWindowButtonOpensForFlavour1Only) {
+    struct Row {
+        int i;
+        const char* setup;
+        bool opens;
+    };
+    const Row rows[] = {{1, "profile=tspl-flavour1", true}, {2, "profile=flavour2,model=Zarvo ZL-420T", false}};
+    for (const Row& r : rows) {
+        test::AppFixture f;
+        f.env.write("files/PrinterList.txt", "Zarvo ZL-420T|NET|NET,127.0.0.2:9100|batch|0\r\n");
+        test::StartedWindow<T_frmMain_Label> s(f, {"p", "-EN"});
+        std::string error;
+        auto parsed = sim::PrinterSetup::parse(r.setup, &error);
+        ASSERT_TRUE(parsed) << error;
+        f.printers->attach("NET,127.0.0.2", parsed->profile);
+        QPushButton* button = child<QPushButton>(s.window, "btnFWAllUpdate");
+        ASSERT_TRUE(button->isVisible()) << "i:" << r.i;
+        bool opened = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* w = s.window.findChild<TForm11*>(); w && w->isVisible()) {
+                opened = true;
+                w->btnClose->click();
+            }
+        });
+        poll.start(20);
+        button->click();
+        ASSERT_TRUE(spinUntil([&] { return opened || !f.ui.boxes.empty(); })) << "i:" << r.i;
+        spinUntil([] { return false; }, 200);  // a window that would open late
+        EXPECT_EQ(opened, r.opens) << "i:" << r.i;
+        if (r.opens) {
+            EXPECT_TRUE(f.ui.boxes.empty()) << "i:" << r.i;
+            continue;
+        }
+        ASSERT_EQ(f.ui.boxes.size(), 1u) << "i:" << r.i;
+        EXPECT_EQ(f.ui.boxes[0].caption, s.ctx.Text("_UnSupport")) << "i:" << r.i;
+        EXPECT_EQ(f.ui.boxes[0].text, s.ctx.Text("_Err_OpenPort") + ":0") << "i:" << r.i;
+    }
 }
