@@ -99,3 +99,45 @@ TEST(BatchOverTcp, ScanThenUpdateEveryPrinterFound) {
     EXPECT_EQ(f.ui.boxes[0].text, w.ctx.Text("FormDownloadDownloadEndTip"));
     std::filesystem::remove_all(received);
 }
+
+// Forty printers of one zarvo-sim (served by several threads of it), a small
+// package: every row succeeds and every printer holds the package.
+TEST(BatchOverTcp, FortyPrintersOfOneSimulator) {
+    const std::string received =
+        (std::filesystem::temp_directory_path() / ("zarvo-batch40-" + std::to_string(::getpid()))).string();
+    std::filesystem::remove_all(received);
+    test::SimProcess sim(
+        {"--files", received, "--printers", "40,first=127.0.0.2,port=0,model=Zarvo ZL-428K,pkgflash=0,pkgquiet=300"});
+    ASSERT_TRUE(sim.ready());
+    SystemClock clock;
+    AppFixture f;
+    f.contextClock = &clock;
+    test::StartedMainWindow w(f, {"p", "-EN"}, [](AppContext& c) {
+        c.setPrinterLibrary(
+            std::make_unique<SystemPrinterLibrary>(std::make_shared<FixedPortAliases>(), test::ShortDeviceTimings()));
+    });
+    BatchUpdate batch(w.ctx, clock);
+    batch.beginScan();
+    for (const auto& line : sim.lines())
+        if (line.starts_with("tcp ")) batch.addFound({"P", line.substr(4, line.find(' ', 4) - 4)});
+    ASSERT_EQ(batch.rows().size(), 40u);
+    const auto pkg = PackageOf({300, 20});
+    const std::string file(pkg.begin(), pkg.end());
+    f.env.write("fw.pkg", file);
+    ASSERT_EQ(batch.choosePackage((f.env.env().programDir / "fw.pkg").string()), std::nullopt);
+    ASSERT_EQ(batch.start(), std::nullopt);
+    EXPECT_EQ(batch.startedCount(), 40);
+    for (int i = 0; i < 3000 && batch.running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        batch.pump();
+    }
+    ASSERT_FALSE(batch.running());
+    EXPECT_TRUE(batch.failures().empty());
+    for (const BatchRow& row : batch.rows()) {
+        const auto colon = row.ip.find(':');
+        EXPECT_TRUE(readAll(received + "/" + row.ip.substr(0, colon) + "_" + row.ip.substr(colon + 1) +
+                            "/firmware-package.bin") == file)
+            << row.ip << " " << row.progress;
+    }
+    std::filesystem::remove_all(received);
+}
