@@ -1,5 +1,7 @@
 #include "firmware/TUpdateFWThread.h"
 
+#include <algorithm>
+
 #include "firmware/PackageDownload.h"
 
 namespace zarvo {
@@ -12,6 +14,23 @@ void replaceAll(std::string& s, const std::string& what, const std::string& with
 }
 
 }  // namespace
+
+std::size_t ProgressPieceTotal(const std::vector<std::uint8_t>& bytes) {
+    // ceil(size / 1024) counts the headers' bytes as data, so it may say one
+    // piece more than are sent; with several short sections it says fewer,
+    // and the row would read "3 of 2". The total is never below what is sent.
+    const std::size_t whole = (bytes.size() + kPackagePieceSize - 1) / kPackagePieceSize;
+    std::size_t sent = 0;
+    for (std::size_t p = 0; p + kPackageHeaderSize <= bytes.size();) {
+        const std::size_t s = static_cast<std::size_t>(bytes[p + 4]) | static_cast<std::size_t>(bytes[p + 5]) << 8 |
+                              static_cast<std::size_t>(bytes[p + 6]) << 16 |
+                              static_cast<std::size_t>(bytes[p + 7]) << 24;
+        sent += (s + kPackagePieceSize - 1) / kPackagePieceSize;
+        if (s > bytes.size() - p - kPackageHeaderSize) break;  // no package: the transfer refuses it
+        p += kPackageHeaderSize + s;
+    }
+    return std::max(whole, sent);
+}
 
 std::string PackageProgressText(const std::string& pattern, std::size_t total, std::size_t done) {
     std::string s = pattern;
@@ -86,8 +105,7 @@ void TUpdateFWThread::run() {
     }
 
     const auto& bytes = *package_;
-    // ceil(size / 1024), without a copy of the shared package.
-    const std::size_t pieces = (bytes.size() + kPackagePieceSize - 1) / kPackagePieceSize;
+    const std::size_t pieces = ProgressPieceTotal(bytes);
     const std::string pattern = text("FormGDL_lblProgressInfo");
     observer_.rowStatus(target_.row, "FormDownloadStatus_Downloading");
     observer_.rowProgress(target_.row, "");

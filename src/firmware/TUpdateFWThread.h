@@ -85,6 +85,9 @@ private:
     std::thread thread_;
 };
 
+// The total of a worker's progress: ceil(package size / 1024), or the
+// pieces actually sent when there are more of them.
+std::size_t ProgressPieceTotal(const std::vector<std::uint8_t>& bytes);
 // "FormGDL_lblProgressInfo" with {1} and {2} replaced.
 std::string PackageProgressText(const std::string& pattern, std::size_t total, std::size_t done);
 // The text of a failed package transfer's ending (status text, "FormGDL_ErrIO"

@@ -296,3 +296,21 @@ TEST(BatchUpdate, OpeningRule) {
         EXPECT_EQ(b.f.ui.boxes[0].icon, MsgIcon::Error) << "i:" << r.i;
     }
 }
+
+// The progress total: ceil(size / 1024) as the worker has always counted,
+// unless more pieces are sent (several short sections); a damaged package
+// is walked no further than its bytes.
+TEST(BatchUpdate, ProgressTotalNeverBelowThePiecesSent) {
+    Bytes truncated = PackageOf({5000});
+    truncated.resize(2000);
+    const struct {
+        int i;
+        Bytes package;
+        std::size_t total;
+    } rows[] = {
+        {1, PackageOf({2048}), 3},       // 2124 bytes: 3, though 2 pieces go out
+        {2, PackageOf({1500, 100}), 3},  // 1752 bytes would say 2
+        {3, PackageOf({100, 100, 100}), 3}, {4, PackageOf({0}), 1}, {5, truncated, 5}, {6, Bytes(10, 0xFF), 1},
+    };
+    for (const auto& r : rows) EXPECT_EQ(ProgressPieceTotal(r.package), r.total) << "i:" << r.i;
+}

@@ -180,6 +180,9 @@ TEST(TForm11, RunToTheEnd) {
     EXPECT_EQ(t.status(w, 0), "Succeeded");
     EXPECT_EQ(t.status(w, 1), "Failed");
     EXPECT_EQ(t.status(w, 2), "Succeeded");
+    // Sections of 1500 and 100 bytes go in three pieces, though the package
+    // is only two kilobytes: the total is never below what was sent.
+    EXPECT_EQ(t.cell(w.lvPortList, 0, 3), PackageProgressText(t.text("FormGDL_lblProgressInfo"), 3, 3));
     EXPECT_EQ(w.listFailPort->topLevelItemCount(), 1);
     test::SaveScreenshot(w, "TForm11-finished-EN");
     w.btnClose->click();
