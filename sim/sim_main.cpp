@@ -7,7 +7,8 @@
 // and TCP port (9100 by default, 0 for one the system picks). Each --serial
 // opens a pseudo-terminal that stands in for a serial port. Without either,
 // one printer listens on --address (127.0.0.1) and --port (9100) with the
-// setup given by --profile. A printer's setup is its KEY=VALUE parts:
+// setup given by --profile. --printers N,first=ADDRESS,… adds N printers of
+// one setup on consecutive addresses. A printer's setup is its KEY=VALUE parts:
 //   profile entries: profile=tspl-flavour1|flavour2|two-language|block-only|
 //     cpcl|esc|dpl (also tspl, keyframes), model=, sn=, flavour=1|2,
 //     language=0..5, vid=HEX, pid=HEX, ram=, flash=, set.NAME=VALUE;
@@ -39,11 +40,13 @@
 // a test that reads only up to "ready" cannot stall them.
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "connection/PortSetting.h"
@@ -52,14 +55,18 @@
 #include "sim/DiscoveryResponder.h"
 #include "sim/FaultPlan.h"
 #include "sim/LogWriter.h"
+#include "sim/PrinterRange.h"
 #include "sim/SimServer.h"
 
 namespace {
 
-zarvo::sim::SimServer* g_server = nullptr;
+// The servers that share the printers out (see main); each stops on a signal.
+constexpr std::size_t kMaxServers = 4;
+zarvo::sim::SimServer* g_servers[kMaxServers] = {};
 
 void onSignal(int) {
-    if (g_server) g_server->stop();
+    for (auto* s : g_servers)
+        if (s) s->stop();
 }
 
 // The usage text; with `why` on standard error and exit code 2, without it
@@ -196,6 +203,10 @@ int usage(const std::string& why) {
         "  --answer-spread MS: the answers are spread evenly over MS milliseconds\n"
         "  search answer of a printer: name=TEXT (line 8), answer=once|none|twice|badip (line 1\n"
         "             not an address), answerlines=N (only the first N lines), answerdelay=MS\n"
+        "  --printers N,first=ADDRESS[,port=P][,KEY=VALUE...]: N printers with the same setup on\n"
+        "             consecutive loopback addresses from ADDRESS (127.0.0.2, 127.0.0.3, …), each on TCP\n"
+        "             port P (9100) with the firmware handlers; combines with --printer (e.g. one\n"
+        "             printer more with a fault); the open-file limit is raised so a thousand fit\n"
         "  --log: after \"ready\", the traffic and the printed jobs on standard output (lines nobody\n"
         "             reads in time are dropped)\n");
     return why.empty() ? 0 : 2;
@@ -229,7 +240,12 @@ int main(int argc, char** argv) {
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
         if (a == "--printer" && (v = value())) printers.emplace_back(v);
-        else if (a == "--serial" && (v = value())) serials.emplace_back(v);
+        else if (a == "--printers" && (v = value())) {
+            std::string error;
+            auto range = zarvo::sim::ExpandPrinterRange(v, &error);
+            if (!range) return usage(error);
+            printers.insert(printers.end(), range->begin(), range->end());
+        } else if (a == "--serial" && (v = value())) serials.emplace_back(v);
         else if (a == "--address" && (v = value())) address = v;
         else if (a == "--port" && (v = value())) port = v;
         else if (a == "--profile" && (v = value())) defaultSetup = v;
@@ -250,9 +266,21 @@ int main(int argc, char** argv) {
     if (printers.empty() && serials.empty())
         printers.push_back(address + ":" + port + (defaultSetup.empty() ? "" : "," + defaultSetup));
 
+    // A listener and a connection per printer, plus the search sockets.
+    if (const long limit = zarvo::sim::RaiseOpenFileLimit();
+        limit >= 0 && limit < static_cast<long>(2 * printers.size() + 64))
+        std::fprintf(stderr, "zarvo-sim: only %ld open files allowed for %zu printers\n", limit, printers.size());
     zarvo::SystemClock clock;
     std::unique_ptr<zarvo::sim::LogWriter> log;  // outlives the server, which logs until it is gone
-    zarvo::sim::SimServer server;
+    // Each server runs its printers on a thread of its own. Many printers are
+    // shared out over a few servers, so that hosts streaming to a hundred
+    // printers at once are not all served by one thread (a printer answers
+    // a section header only once it has read what came before it).
+    const std::size_t serverCount = std::clamp<std::size_t>((printers.size() + 15) / 16, 1, kMaxServers);
+    std::vector<std::unique_ptr<zarvo::sim::SimServer>> servers;
+    for (std::size_t i = 0; i < serverCount; ++i) servers.push_back(std::make_unique<zarvo::sim::SimServer>());
+    zarvo::sim::SimServer& server = *servers[0];
+    std::size_t nextServer = 0;
     zarvo::sim::DiscoveryResponder discovery;
     discovery.setSpreadMs(static_cast<int>(answerSpread));
     std::vector<std::string> lines;
@@ -274,7 +302,7 @@ int main(int argc, char** argv) {
         if (!setupRest) return usage(error);
         auto printer = makePrinter(*setupRest, clock, &error);
         if (!printer) return usage(error);
-        int bound = server.listenTcp(host, static_cast<int>(tcpPort), printer, &error);
+        int bound = servers[nextServer++ % serverCount]->listenTcp(host, static_cast<int>(tcpPort), printer, &error);
         if (bound < 0) {
             std::fprintf(stderr, "zarvo-sim: %s\n", error.c_str());
             return 1;
@@ -321,12 +349,16 @@ int main(int argc, char** argv) {
     if (logTraffic) {
         // From here on standard output is the log writer's alone.
         log = std::make_unique<zarvo::sim::LogWriter>(STDOUT_FILENO);
-        server.setLog([w = log.get()](std::string line) { w->line(std::move(line)); });
+        for (auto& sv : servers) sv->setLog([w = log.get()](std::string line) { w->line(std::move(line)); });
     }
 
-    g_server = &server;
+    for (std::size_t i = 0; i < serverCount; ++i) g_servers[i] = servers[i].get();
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    std::vector<std::thread> others;
+    for (std::size_t i = 1; i < serverCount; ++i) others.emplace_back([s = servers[i].get()] { s->run(); });
     server.run();
+    for (auto& sv : servers) sv->stop();
+    for (auto& t : others) t.join();
     return 0;
 }

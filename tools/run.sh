@@ -144,9 +144,17 @@ printers=(
 args=()
 for p in "${printers[@]}"; do args+=(--printer "$p"); done
 args+=(--files "$demo/received")
-# The search is answered on 127.0.0.1 (ports 3289 and 8089), spread as real printers answer.
+# The search is answered on 127.0.0.1 (Read IP's port 3289), spread as real printers answer.
 args+=(--discovery 127.0.0.1 --answer-spread 300)
+args+=(--discovery-port 3289)
 "$bin/zarvo-sim" "${args[@]}" &
 sim=$!
-trap 'kill $sim 2>/dev/null || true' EXIT INT TERM
+# Batch update: five ZL-420T printers on 127.0.0.64 to .68 that answer the
+# batch search (port 8089) and take a package, flashing for 4 s; the last one
+# refuses section 2 with a CRC error.
+"$bin/zarvo-sim" --printers "4,first=127.0.0.64,model=Zarvo ZL-420T,pkgflash=4000" \
+  --printer "127.0.0.68:9100,model=Zarvo ZL-420T,pkgflash=4000,pkgstatus=3,pkgat=2,name=Packing line 5" \
+  --files "$demo/received" --discovery 127.0.0.1 --discovery-port 8089 --answer-spread 300 &
+batchsim=$!
+trap 'kill $sim $batchsim 2>/dev/null || true' EXIT INT TERM
 ZARVO_PROGRAM_DIR="$demo" "$bin/zarvo-utility" "$@"

@@ -1,5 +1,9 @@
 #include "firmware/TUpdateFWThread.h"
 
+#include <algorithm>
+
+#include "firmware/PackageDownload.h"
+
 namespace zarvo {
 
 namespace {
@@ -10,6 +14,23 @@ void replaceAll(std::string& s, const std::string& what, const std::string& with
 }
 
 }  // namespace
+
+std::size_t ProgressPieceTotal(const std::vector<std::uint8_t>& bytes) {
+    // ceil(size / 1024) counts the headers' bytes as data, so it may say one
+    // piece more than are sent; with several short sections it says fewer,
+    // and the row would read "3 of 2". The total is never below what is sent.
+    const std::size_t whole = (bytes.size() + kPackagePieceSize - 1) / kPackagePieceSize;
+    std::size_t sent = 0;
+    for (std::size_t p = 0; p + kPackageHeaderSize <= bytes.size();) {
+        const std::size_t s = static_cast<std::size_t>(bytes[p + 4]) | static_cast<std::size_t>(bytes[p + 5]) << 8 |
+                              static_cast<std::size_t>(bytes[p + 6]) << 16 |
+                              static_cast<std::size_t>(bytes[p + 7]) << 24;
+        sent += (s + kPackagePieceSize - 1) / kPackagePieceSize;
+        if (s > bytes.size() - p - kPackageHeaderSize) break;  // no package: the transfer refuses it
+        p += kPackageHeaderSize + s;
+    }
+    return std::max(whole, sent);
+}
 
 std::string PackageProgressText(const std::string& pattern, std::size_t total, std::size_t done) {
     std::string s = pattern;
@@ -53,11 +74,28 @@ void TUpdateFWThread::fail(const std::string& progress) {
     observer_.rowEnded(target_.row, false);
 }
 
+void TUpdateFWThread::pause(int ms) {
+    // Slices short enough that a stop is seen soon during the result wait.
+    constexpr int kSliceMs = 100;
+    while (ms > 0 && !stop_.load()) {
+        const int slice = ms < kSliceMs ? ms : kSliceMs;
+        clock_.sleepMs(slice);
+        ms -= slice;
+    }
+}
+
 void TUpdateFWThread::run() {
     PrinterHandle handle = kNullHandle;
     int r = channel_.HandleCreate(&handle, kHandleModel);
     // HandleOpen closes and opens once more when the library answers 5.
-    if (r == prt::kOk) r = channel_.HandleOpen(handle, "NET," + target_.ip);
+    if (r == prt::kOk && !stop_.load()) r = channel_.HandleOpen(handle, "NET," + target_.ip);
+    if (r == prt::kOk && stop_.load()) {
+        channel_.HandleClose(handle);
+        channel_.HandleDestroy(handle);
+        ending_ = {PackageEnding::Kind::Stopped, 0, 0};
+        fail(text(kFirmwareStoppedKey));
+        return;
+    }
     if (r != prt::kOk) {
         openResult_ = r;
         ending_ = {PackageEnding::Kind::NoAnswer, r, 0};
@@ -67,8 +105,7 @@ void TUpdateFWThread::run() {
     }
 
     const auto& bytes = *package_;
-    const FirmwarePackage counts = FirmwarePackage::parse(bytes);
-    const std::size_t pieces = counts.pieceCount();
+    const std::size_t pieces = ProgressPieceTotal(bytes);
     const std::string pattern = text("FormGDL_lblProgressInfo");
     observer_.rowStatus(target_.row, "FormDownloadStatus_Downloading");
     observer_.rowProgress(target_.row, "");
@@ -83,7 +120,8 @@ void TUpdateFWThread::run() {
             shown = steps;
             observer_.rowProgress(target_.row, PackageProgressText(pattern, pieces, transfer.piecesSent()));
         }
-        clock_.sleepMs(static_cast<int>(o.delay.count()));
+        pause(static_cast<int>(o.delay.count()));
+        if (stop_.load()) transfer.stop();  // closes the port between two steps
         o = transfer.step();
     }
     ending_ = transfer.ending();
@@ -94,6 +132,7 @@ void TUpdateFWThread::run() {
         observer_.rowEnded(target_.row, true);
         return;
     }
+    if (o.kind == StepOutcome::Kind::Stopped) return fail(text(kFirmwareStoppedKey));
     fail(PackageEndingText(channel_.messages(), o));
 }
 

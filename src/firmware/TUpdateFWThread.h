@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -58,12 +59,18 @@ public:
     void start();
     void join();
 
+    // Any thread: the worker stops before its next write or read (never
+    // inside one), closes its port and ends as failed with the stop text.
+    void requestStop() { stop_.store(true); }
+
     const PackageEnding& ending() const { return ending_; }
     // The open result when the port did not open (0 otherwise).
     int openResult() const { return openResult_; }
 
 private:
     void fail(const std::string& progress);
+    // A wait between steps, cut short by requestStop().
+    void pause(int ms);
     std::string text(const std::string& key) const { return channel_.messages().Text(key); }
 
     PrinterChannel& channel_;
@@ -74,9 +81,13 @@ private:
     UpdateObserver& observer_;
     PackageEnding ending_;
     int openResult_ = 0;
+    std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
+// The total of a worker's progress: ceil(package size / 1024), or the
+// pieces actually sent when there are more of them.
+std::size_t ProgressPieceTotal(const std::vector<std::uint8_t>& bytes);
 // "FormGDL_lblProgressInfo" with {1} and {2} replaced.
 std::string PackageProgressText(const std::string& pattern, std::size_t total, std::size_t done);
 // The text of a failed package transfer's ending (status text, "FormGDL_ErrIO"

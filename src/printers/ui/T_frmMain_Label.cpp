@@ -24,8 +24,10 @@
 #include "downloads/ui/TfrmDLFile.h"
 #include "downloads/ui/TfrmDLFont.h"
 #include "downloads/ui/TfrmDLUF.h"
+#include "firmware/BatchUpdate.h"
 #include "firmware/FirmwareDispatch.h"
 #include "firmware/ui/MainFirmwareOpeners.h"
+#include "firmware/ui/TForm11.h"
 #include "parameters/ui/ParameterForms.h"
 #include "parameters/ui/TfrmAdvancedSettings.h"
 #include "printers/FunctionButtons.h"
@@ -175,6 +177,7 @@ void T_frmMain_Label::buildControls() {
             &T_frmMain_Label::btnWifiFirewateDownloadClick);
     btnFWAllUpdate = named<QPushButton>(this, "btnFWAllUpdate");
     btnFWAllUpdate->setText(QString::fromUtf8(FindFunctionButton("btnFWAllUpdate")->designedCaption));
+    connect(btnFWAllUpdate, &QPushButton::clicked, this, &T_frmMain_Label::btnFWAllUpdateClick);
     btnQuit = named<QPushButton>(this, "btnQuit");
     btnQuit->setText(QStringLiteral("退出"));
     connect(btnQuit, &QPushButton::clicked, this, &T_frmMain_Label::btnQuitClick);
@@ -437,6 +440,18 @@ void T_frmMain_Label::btnWifiFirewateDownloadClick() {
             FirmwareDispatch(ctx_, logic_.functions(), *openers, openers->launcher()).btnWifiFirewateDownloadClick();
         },
         [openers] { openers->openRequested(); });
+}
+
+// The flavour read as a job; the batch window once it has ended.
+void T_frmMain_Label::btnFWAllUpdateClick() {
+    auto opens = std::make_shared<bool>(false);
+    jobs_->run(
+        "btnFWAllUpdate", [this, opens] { *opens = BatchUpdateOpens(ctx_, logic_.functions()); },
+        [this, opens] {
+            if (!*opens) return;
+            TForm11 window(ctx_, this);
+            window.exec();
+        });
 }
 
 // The printer check as a job, the window, then the handle created again as

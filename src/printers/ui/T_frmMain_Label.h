@@ -82,6 +82,8 @@ private slots:
     // The firmware dispatch and the Wi-Fi module update.
     void btnDFUClick();
     void btnWifiFirewateDownloadClick();
+    // The batch update window, for a printer that takes text commands.
+    void btnFWAllUpdateClick();
     void btnQuitClick();
     // Re-addresses the remembered network entry to an address found on the network.
     void btnIPMessageClick();
