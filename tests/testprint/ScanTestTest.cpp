@@ -68,10 +68,11 @@ TEST(ScanTest, ScannedTextIsPrintedAsOneLabel) {
     const std::size_t from = b.journalSize();
     const std::size_t received = b.printer->received().size();
     EXPECT_EQ(scan.Run("108", "40"), ScanTestResult::Printed);
-    EXPECT_EQ(b.journalFrom(from), (Journal{"do scan_trigger", "line CLS", "line SIZE 108 mm,40 mm",
-                                            "line TEXT 10,10,\"9\",0,50,50,\"ZARVO-1\"",
-                                            "line TEXT 10,50,\"9\",0,50,50,\"SAY \\[\"]HI\\[\"]\"",
-                                            "line TEXT 10,90,\"9\",0,50,50,\"END\"", "line PRINT 1"}));
+    EXPECT_EQ(
+        b.journalFrom(from),
+        (Journal{"do scan_trigger", "line CLS", "line SIZE 108 mm,40 mm", "line TEXT 10,10,\"9\",0,50,50,\"ZARVO-1\"",
+                 "line TEXT 10,50,\"9\",0,50,50,\"SAY \\[\"]HI\\[\"]\"", "line TEXT 10,90,\"9\",0,50,50,\"END\"",
+                 "line PRINT 1", "printed tspl text 108 mm,40 mm (3 lines)"}));
     // The trigger is the 26-byte key/value action.
     const std::string sent = b.printer->received().substr(received);
     EXPECT_EQ(sent.substr(0, 26), std::string("\x1B\x1C\x26\x20\x56\x31\x20"
