@@ -13,15 +13,8 @@ namespace {
 constexpr std::size_t kKeyFrameHeader = 19;  // head, verb, CR LF, access byte, key (2), size
 constexpr char kMask = '*';
 
-bool secretName(std::string_view name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return lower.find("pwd") != std::string::npos || lower.find("password") != std::string::npos;
-}
-
-// The Bluetooth password and the Wi-Fi passwords of access point and station.
-bool secretKey(std::uint16_t key) { return key == 105 || key == 123 || key == 125; }
+bool secretName(std::string_view name) { return IsSecretSettingName(name); }
+bool secretKey(std::uint16_t key) { return IsSecretSettingKey(key); }
 
 bool startsWith(std::string_view s, std::size_t at, std::string_view head) {
     return at <= s.size() && s.substr(at).starts_with(head);
@@ -47,6 +40,16 @@ std::string printableOf(std::string_view bytes) {
 }
 
 }  // namespace
+
+bool IsSecretSettingName(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return lower.find("pwd") != std::string::npos || lower.find("password") != std::string::npos;
+}
+
+// The Bluetooth password and the Wi-Fi passwords of access point and station.
+bool IsSecretSettingKey(std::uint16_t key) { return key == 105 || key == 123 || key == 125; }
 
 std::string MaskSecretValues(std::string_view written, bool& secretAnswerNext) {
     std::string out(written);

@@ -88,6 +88,11 @@ private:
     TrafficTrace* trace_ = nullptr;
 };
 
+// Settings whose values are secrets (Wi-Fi and Bluetooth passwords): names
+// holding "pwd" or "password" (any case), and the password keys.
+bool IsSecretSettingName(std::string_view name);
+bool IsSecretSettingKey(std::uint16_t key);
+
 // The written bytes with the values of secret settings replaced by '*'.
 // `secretAnswerNext` is set when they ask for a secret setting's value.
 std::string MaskSecretValues(std::string_view written, bool& secretAnswerNext);
