@@ -262,6 +262,12 @@ Report send(Session& s, const Args& args) {
     }
     if (!havePage || page.empty()) return out.fail(kExitUsage, "send needs the TEXT or --hex BYTES to send");
     if (!offered(s, "btnCommandTest", out)) return out;
+    // Bad hexadecimal is refused before the port opens. A page with
+    // placeholders needs the printer's control-character set, which the
+    // command test reads first.
+    if (hex && page.find('<') == std::string::npos) {
+        if (PageBytes b = HexPageBytes(page, nullptr); !b.ok) return out.fail(kExitUsage, b.error);
+    }
     // A text command ends with a line end unless --raw; the page turns it into CR LF.
     if (!hex && !raw) page += "\n";
     FunctionRunner& f = s.main().functions();
