@@ -335,3 +335,41 @@ TEST(Cli, TheTraceFileHoldsTheExchangeWithSecretsMasked) {
     EXPECT_EQ(t.find("0000"), std::string::npos) << "the Bluetooth password is in the trace:\n" << t;
     EXPECT_EQ(t.find("30 30 30 30"), std::string::npos) << t;
 }
+
+TEST(Cli, DownloadListPrintAndDeleteStoredFiles) {
+    Printers p;
+    ASSERT_TRUE(p.sim.ready());
+    const std::string logo = std::string(ZARVO_SOURCE_DIR) + "/data/samples/ZarvoLogo.bmp";
+    struct Row {
+        int number;
+        std::vector<std::string> args;
+        int exit;
+        std::string out;
+        std::string notOut = {};
+    } rows[] = {
+        {1, {"download", "/nonexistent/logo.bmp"}, 2, ""},
+        {2, {"download", logo}, 0, "downloaded " + logo},
+        {3, {"--json", "files", "list"}, 0, R"("images":[{"area":"flash","name":"ZarvoLogo.BMP"}])"},
+        {4, {"files", "print", "zarvologo"}, 0, "printed zarvologo"},
+        {5, {"files", "delete", "nosuchfile"}, 2, ""},
+        {6, {"files", "delete", "ZarvoLogo.BMP"}, 0, "deleted ZarvoLogo.BMP"},
+        {7, {"files", "list"}, 0, "free: ", "ZarvoLogo"},
+        {8, {"files", "rename"}, 2, ""},
+    };
+    for (const Row& r : rows) {
+        std::vector<std::string> args{"--printer", "1"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        p.journal.drain();
+        const CliRun run = RunCli(p.env, args);
+        EXPECT_EQ(run.exit, r.exit) << "row " << r.number << "\nout: " << run.out << "\nerr: " << run.err;
+        if (!r.out.empty()) {
+            EXPECT_NE(run.out.find(r.out), std::string::npos) << "row " << r.number << ": " << run.out;
+        }
+        if (!r.notOut.empty()) {
+            EXPECT_EQ(run.out.find(r.notOut), std::string::npos) << "row " << r.number << ": " << run.out;
+        }
+        if (r.number == 1) {
+            EXPECT_FALSE(p.journal.connected(p.endpoint(0))) << "a missing file sends nothing";
+        }
+    }
+}
