@@ -5,12 +5,14 @@ namespace zarvo::cli {
 std::vector<Command> ListCommands();
 std::vector<Command> PrinterCommands();
 std::vector<Command> FileCommands();
+std::vector<Command> FirmwareCommands();
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> all = [] {
         std::vector<Command> v = ListCommands();
         for (Command& c : PrinterCommands()) v.push_back(std::move(c));
         for (Command& c : FileCommands()) v.push_back(std::move(c));
+        for (Command& c : FirmwareCommands()) v.push_back(std::move(c));
         return v;
     }();
     return all;
