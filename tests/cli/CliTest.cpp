@@ -373,3 +373,34 @@ TEST(Cli, DownloadListPrintAndDeleteStoredFiles) {
         }
     }
 }
+
+TEST(Cli, FirmwareGoesTheWayTheFirmwareButtonChooses) {
+    test::SimProcess sim({"--printer", "127.0.0.1:0,model=Zarvo ZL-428K,set.update_method=DFU", "--printer",
+                          "127.0.0.1:0,profile=linnet", "--printer", "127.0.0.1:0,model=Zarvo ZL-428K,pkgsilentat=1"});
+    ASSERT_TRUE(sim.ready());
+    test::TestEnv env;
+    auto port = [&](std::size_t n) { return "NET,127.0.0.1:" + std::to_string(sim.tcpPort(n)); };
+    env.write("files/PrinterList.txt", "Zarvo ZL-428K|NET|" + port(0) + "||0\r\nZarvo ZM-120L|NET|" + port(1) +
+                                           "||0\r\nZarvo ZL-428K|NET|" + port(2) + "||0\r\n");
+    const std::string samples = std::string(ZARVO_SOURCE_DIR) + "/data/samples/";
+    struct Row {
+        int number;
+        std::vector<std::string> args;
+        int exit;
+        std::string out;
+    } rows[] = {
+        {1, {"--printer", "1", "--json", "firmware", samples + "FirmwareTwoSections.pkg"}, 0, R"("way":"package")"},
+        {2, {"--printer", "1", "firmware", samples + "FirmwareTruncated.pkg"}, 2, ""},
+        {3, {"--printer", "2", "--json", "firmware", samples + "SampleUpdateImage.bin"}, 0, R"("way":"update mode")"},
+        {4, {"--printer", "3", "firmware", samples + "FirmwareTwoSections.pkg"}, 2, ""},  // no method, none given
+        {5, {"--printer", "3", "firmware", "--method", "DFU", samples + "FirmwareTwoSections.pkg"}, 1, ""},
+        {6, {"--printer", "1", "firmware", samples + "NoSuchPackage.pkg"}, 2, ""},
+    };
+    for (const Row& r : rows) {
+        const CliRun run = RunCli(env, r.args);
+        EXPECT_EQ(run.exit, r.exit) << "row " << r.number << "\nout: " << run.out << "\nerr: " << run.err;
+        if (!r.out.empty()) {
+            EXPECT_NE(run.out.find(r.out), std::string::npos) << "row " << r.number << ": " << run.out;
+        }
+    }
+}
