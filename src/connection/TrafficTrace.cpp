@@ -152,8 +152,10 @@ void TrafficTrace::transferred(TraceDirection direction, IoLibrary lib, PrinterH
     r.result = result;
     const Port port{lib, handle};
     if (auto it = ports_.find(port); it != ports_.end()) r.port = it->second;
+    const Operation* op = nullptr;
     if (auto it = operations_.find(std::this_thread::get_id()); it != operations_.end() && !it->second.empty())
-        r.operation = it->second.back();
+        op = &it->second.back();
+    if (op) r.operation = op->label;
     const std::string_view bytes(reinterpret_cast<const char*>(data), data ? count : 0);
     if (direction == TraceDirection::Sent) {
         // The whole write is masked before it is cut, so a secret that
@@ -161,7 +163,15 @@ void TrafficTrace::transferred(TraceDirection direction, IoLibrary lib, PrinterH
         bool secretAnswerNext = false;
         r.bytes = MaskSecretValues(bytes, secretAnswerNext);
         secretAnswer_[port] = secretAnswerNext;
-    } else if (secretAnswer_[port]) {
+        if (op) {
+            for (const std::string& secret : op->secrets) {
+                for (std::size_t at = r.bytes.find(secret); at != std::string::npos;
+                     at = r.bytes.find(secret, at + secret.size()))
+                    std::fill(r.bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                              r.bytes.begin() + static_cast<std::ptrdiff_t>(at + secret.size()), kMask);
+            }
+        }
+    } else if (secretAnswer_[port] || (op && op->maskAnswers)) {
         r.bytes.assign(bytes.size(), kMask);
     } else {
         r.bytes.assign(bytes);
@@ -186,7 +196,21 @@ TraceOperation::TraceOperation(TrafficTrace* trace, std::string_view verb, std::
 
 void TraceOperation::push(std::string label) {
     std::lock_guard lock(trace_->mutex_);
-    trace_->operations_[std::this_thread::get_id()].push_back(std::move(label));
+    trace_->operations_[std::this_thread::get_id()].push_back({std::move(label), {}, false});
+}
+
+void TraceOperation::maskValue(std::string_view bytes) {
+    if (!trace_ || bytes.empty()) return;
+    std::lock_guard lock(trace_->mutex_);
+    auto it = trace_->operations_.find(std::this_thread::get_id());
+    if (it != trace_->operations_.end() && !it->second.empty()) it->second.back().secrets.emplace_back(bytes);
+}
+
+void TraceOperation::maskAnswers() {
+    if (!trace_) return;
+    std::lock_guard lock(trace_->mutex_);
+    auto it = trace_->operations_.find(std::this_thread::get_id());
+    if (it != trace_->operations_.end() && !it->second.empty()) it->second.back().maskAnswers = true;
 }
 
 TraceOperation::~TraceOperation() {

@@ -69,7 +69,12 @@ private:
     using Port = std::pair<IoLibrary, PrinterHandle>;
     std::map<Port, std::string> ports_;
     std::map<Port, bool> secretAnswer_;
-    std::unordered_map<std::thread::id, std::vector<std::string>> operations_;
+    struct Operation {
+        std::string label;
+        std::vector<std::string> secrets;  // byte strings masked wherever they are written
+        bool maskAnswers = false;          // every byte read is masked
+    };
+    std::unordered_map<std::thread::id, std::vector<Operation>> operations_;
 };
 
 // Names the protocol operation of the bytes this thread writes and reads
@@ -80,6 +85,11 @@ public:
     TraceOperation(TrafficTrace* trace, std::string_view verb, std::string_view subject = {});
     TraceOperation(TrafficTrace* trace, std::string_view verb, std::uint16_t key);
     ~TraceOperation();
+    // For operations that move secrets in raw bytes (a parameter block with a
+    // Bluetooth password): these bytes are masked wherever this operation
+    // writes them, and, with maskAnswers, everything it reads.
+    void maskValue(std::string_view bytes);
+    void maskAnswers();
     TraceOperation(const TraceOperation&) = delete;
     TraceOperation& operator=(const TraceOperation&) = delete;
 
