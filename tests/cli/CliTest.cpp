@@ -120,6 +120,16 @@ public:
         while (nextLine(line, 150)) {
         }
     }
+    // Every byte received on `endpoint` until the log has been quiet a while.
+    std::string receivedUntilQuiet(const std::string& endpoint) {
+        std::string bytes, line;
+        while (nextLine(line, 300)) {
+            if (!line.starts_with(endpoint + " < ")) continue;
+            const auto colon = line.find(": ");
+            if (colon != std::string::npos) bytes += unescape(line.substr(colon + 2));
+        }
+        return bytes;
+    }
     // Whether a connection to `endpoint` shows up within a short wait.
     bool connected(const std::string& endpoint) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
@@ -402,5 +412,58 @@ TEST(Cli, FirmwareGoesTheWayTheFirmwareButtonChooses) {
         if (!r.out.empty()) {
             EXPECT_NE(run.out.find(r.out), std::string::npos) << "row " << r.number << ": " << run.out;
         }
+    }
+}
+
+TEST(Cli, BlockSavedWithoutThePasswordAndWrittenBackToItsFormOnly) {
+    test::SimProcess sim(
+        {"--printer", "127.0.0.1:0,profile=merlin", "--printer", "127.0.0.1:0,profile=godwit", "--log"},
+        test::SimProcess::Output::KeepUnread);
+    ASSERT_TRUE(sim.ready());
+    Journal journal(sim.out());
+    test::TestEnv env;
+    auto port = [&](std::size_t n) { return "NET,127.0.0.1:" + std::to_string(sim.tcpPort(n)); };
+    const std::string merlin = "tcp 127.0.0.1:" + std::to_string(sim.tcpPort(0));
+    env.write("files/PrinterList.txt",
+              "Zarvo ZM-280|NET|" + port(0) + "||0\r\nZarvo ZL-400G|NET|" + port(1) + "||0\r\n");
+    const std::string file = (env.root() / "merlin.blk").string(), trace = (env.root() / "trace.txt").string();
+
+    CliRun run = RunCli(env, {"--printer", "1", "--trace", trace, "block", "read", file});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    journal.drain();
+    const std::string saved = env.read("../merlin.blk");
+    ASSERT_EQ(saved.size(), std::string("ZarvoParameterBlock Merlin\n").size() + 256) << saved;
+    // The Merlin block keeps its Bluetooth password at bytes 25-28.
+    EXPECT_EQ(saved.substr(saved.size() - 256 + 25, 4), std::string(4, '\0'));
+    EXPECT_EQ(env.read("../trace.txt").find("35 36 37 38"), std::string::npos) << "the read block is masked whole";
+
+    journal.drain();
+    run = RunCli(env, {"--printer", "1", "--trace", trace, "block", "write", file});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    const std::string written = journal.receivedUntilQuiet(merlin);
+    // The password the printer had (bytes 25-28, after the name and its
+    // padding) went back with the block, and stays out of the trace.
+    EXPECT_NE(written.find("SIM-MERLIN" + std::string(6, '\0') + "5678"), std::string::npos)
+        << testing::PrintToString(written);
+    const std::string traced = env.read("../trace.txt");
+    EXPECT_NE(traced.find("WriteParameterBlock Merlin"), std::string::npos) << traced;
+    EXPECT_EQ(traced.find("35 36 37 38"), std::string::npos) << traced;
+
+    struct Row {
+        int number;
+        std::string printer;
+        std::string content;  // written to the file first ("" keeps the saved block)
+        std::string err;
+    } rows[] = {
+        {1, "2", "", "holds a Merlin block"},
+        {2, "1", "ZarvoParameterBlock Merlin\n" + std::string(256, '\x01'), "checksum does not match"},
+        {3, "1", "not a block", "no parameter block"},
+    };
+    for (const Row& r : rows) {
+        const std::string path = (env.root() / ("case" + std::to_string(r.number) + ".blk")).string();
+        env.write("../case" + std::to_string(r.number) + ".blk", r.content.empty() ? saved : r.content);
+        run = RunCli(env, {"--printer", r.printer, "block", "write", path});
+        EXPECT_EQ(run.exit, 2) << "row " << r.number << ": " << run.err;
+        EXPECT_NE(run.err.find(r.err), std::string::npos) << "row " << r.number << ": " << run.err;
     }
 }
