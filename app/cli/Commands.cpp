@@ -7,12 +7,14 @@ std::vector<Command> PrinterCommands();
 std::vector<Command> FileCommands();
 std::vector<Command> FirmwareCommands();
 std::vector<Command> BlockCommands();
+std::vector<Command> SettingsCommands();
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> all = [] {
         std::vector<Command> v = ListCommands();
         for (Command& c : PrinterCommands()) v.push_back(std::move(c));
         for (Command& c : BlockCommands()) v.push_back(std::move(c));
+        for (Command& c : SettingsCommands()) v.push_back(std::move(c));
         for (Command& c : FileCommands()) v.push_back(std::move(c));
         for (Command& c : FirmwareCommands()) v.push_back(std::move(c));
         return v;
