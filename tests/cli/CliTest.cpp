@@ -467,3 +467,23 @@ TEST(Cli, BlockSavedWithoutThePasswordAndWrittenBackToItsFormOnly) {
         EXPECT_NE(run.err.find(r.err), std::string::npos) << "row " << r.number << ": " << run.err;
     }
 }
+
+TEST(Cli, SettingsFileSavedAndLoadedThroughTheForm) {
+    test::SimProcess sim({"--printer", "127.0.0.1:0,profile=kestrel-dpl"});
+    ASSERT_TRUE(sim.ready());
+    test::TestEnv env;
+    env.write("files/PrinterList.txt", "Zarvo ZL-440D|NET|NET,127.0.0.1:" + std::to_string(sim.tcpPort(0)) + "||0\r\n");
+    const std::string file = (env.root() / "saved").string();
+    CliRun run = RunCli(env, {"--printer", "1", "settings", "save", file});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    const std::string saved = env.read("../saved.ini");
+    EXPECT_NE(saved.find("[params]"), std::string::npos) << saved;
+    run = RunCli(env, {"--printer", "1", "settings", "load", file + ".ini"});
+    EXPECT_EQ(run.exit, 0) << run.err;
+    // A file the form refuses sets nothing: exit 2.
+    env.write("../bad.ini", "[params]\r\ntxtPrintWidth=abc\r\n");
+    run = RunCli(env, {"--printer", "1", "settings", "load", (env.root() / "bad.ini").string()});
+    EXPECT_EQ(run.exit, 2) << run.out << run.err;
+    run = RunCli(env, {"--printer", "1", "settings", "save", (env.root() / "two words").string()});
+    EXPECT_EQ(run.exit, 2) << run.err;
+}
