@@ -92,10 +92,12 @@ TEST(TrafficTrace, SecretValuesAreMaskedInWritesAndAnswers) {
                 << "row " << r.number << " (" << r.name << "): " << FormatTraceRecord(rec);
             EXPECT_EQ(rec.bytes.size(), rec.length) << "row " << r.number;
         }
-        if (r.number == 5) EXPECT_EQ(records.size(), 2u) << "the answer came and was traced";
-        // The printer still got the real value; only the trace is masked.
-        if (r.number < 5)
+        if (r.number == 5) {
+            EXPECT_EQ(records.size(), 2u) << "the answer came and was traced";
+        } else {
+            // The printer still got the real value; only the trace is masked.
             EXPECT_NE(t.printer->traffic().received().find(r.secret), std::string::npos) << "row " << r.number;
+        }
     }
 }
 
