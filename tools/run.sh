@@ -6,9 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-# Only what this run needs: the program, the simulator and the data beside them.
-# The tests and benchmarks are built by tools/test.sh.
-ZARVO_BUILD_TARGETS="zarvo-utility zarvo-sim zarvo_data" bash tools/build.sh
+# Only what this run needs: the program, the command-line tool, the simulator
+# and the data beside them. The tests and benchmarks are built by tools/test.sh.
+ZARVO_BUILD_TARGETS="zarvo-utility zarvo-cli zarvo-sim zarvo_data" bash tools/build.sh
 bin="$(pwd)/${ZARVO_BUILD_DIR:-build}/bin"
 demo="${ZARVO_DEMO_DIR:-$(pwd)/${ZARVO_BUILD_DIR:-build}/demo}"
 mkdir -p "$demo/files"

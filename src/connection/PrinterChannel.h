@@ -6,6 +6,7 @@
 
 #include "connection/ChannelMessages.h"
 #include "connection/PrinterLibrary.h"
+#include "connection/TrafficTrace.h"
 #include "core/Clock.h"
 
 namespace zarvo {
@@ -23,8 +24,15 @@ public:
 
     // The library every call goes through; null until installed (calls then
     // give prt::kNoLibrary). Install it before the first printer selection.
-    void setLibrary(PrinterLibrary* library) { library_ = library; }
+    // It is reached through the traffic trace, so library() is the tracing
+    // front of the installed one.
+    void setLibrary(PrinterLibrary* library) {
+        tracing_.setInner(library);
+        library_ = library ? &tracing_ : nullptr;
+    }
     PrinterLibrary* library() const { return library_; }
+    // The trace point of every write and read of this connection.
+    TrafficTrace& trace() { return trace_; }
     ChannelMessages& messages() const { return messages_; }
     Clock& clock() const { return clock_; }
 
@@ -125,6 +133,8 @@ private:
     ChannelMessages& messages_;
     int ownLanguage_ = 0;
     int* language_;
+    TrafficTrace trace_;
+    TracingPrinterLibrary tracing_{trace_};
     PrinterLibrary* library_ = nullptr;
     PrinterHandle tspl_ = kNullHandle;
     PrinterHandle cpcl_ = kNullHandle;

@@ -9,6 +9,7 @@
 #include "connection/PortDiscovery.h"
 #include "connection/PrinterChannel.h"
 #include "connection/PrinterLibrary.h"
+#include "connection/TrafficTrace.h"
 #include "context/TZarvVar.h"
 #include "core/AppGlobals.h"
 #include "core/Clock.h"
@@ -78,6 +79,9 @@ public:
     // code page of the system language, its frames carry
     // globals.KeyAccessMode.
     KeyValueProtocol keyValue{channelTransport, clock};
+    // The latest exchanges with the printers, for the traffic trace window;
+    // the main window attaches it to the connection's trace point.
+    TraceRing trafficRing;
     void setPrinterLibrary(std::unique_ptr<PrinterLibrary> library) {
         printerLibrary = std::move(library);
         printerChannel.setLibrary(printerLibrary.get());

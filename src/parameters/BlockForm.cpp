@@ -14,6 +14,10 @@ void log(const BlockExchange& exchange, const std::string& line) {
     if (exchange.debugLog) exchange.debugLog(line);
 }
 
+bool hasSecret(const BlockFormLayout& layout) {
+    return std::any_of(layout.fields.begin(), layout.fields.end(), [](const BlockField& f) { return f.secret; });
+}
+
 int languageFor(const BlockExchange& exchange, const BlockFormLayout& layout) {
     if (layout.redetectLanguage && exchange.detectLanguage) return exchange.detectLanguage();
     return exchange.channelLanguage;
@@ -24,6 +28,9 @@ int languageFor(const BlockExchange& exchange, const BlockFormLayout& layout) {
 BlockReadOutcome ReadFormBlock(const BlockExchange& exchange, const BlockFormLayout& layout) {
     BlockReadOutcome outcome;
     outcome.language = languageFor(exchange, layout);
+    // A block that holds a password is kept out of the traffic trace whole.
+    TraceOperation op(exchange.transport.trace(), "ReadParameterBlock", layout.form);
+    if (hasSecret(layout)) op.maskAnswers();
     ParameterBlockTransfer transfer(exchange.transport, exchange.clock, ProtocolMessages{exchange.text, {}});
     const BlockReadStatus status = transfer.Read(outcome.block, outcome.language);
     outcome.ok = status == BlockReadStatus::Ok;
@@ -46,6 +53,15 @@ BlockWriteOutcome WriteFormBlock(const BlockExchange& exchange, const ParameterB
                                   outcome.messages.push_back({FormMessage::Kind::Error, message});
                               }};
     ParameterBlockTransfer transfer(exchange.transport, exchange.clock, messages);
+    // The password's bytes never reach the traffic trace.
+    TraceOperation op(exchange.transport.trace(), "WriteParameterBlock", layout.form);
+    for (const BlockField& f : layout.fields) {
+        if (!f.secret || f.offset >= block.size()) continue;
+        std::string value(reinterpret_cast<const char*>(block.data()) + f.offset,
+                          std::min<std::size_t>(f.size, block.size() - f.offset));
+        while (!value.empty() && value.back() == '\0') value.pop_back();
+        op.maskValue(value);
+    }
     log(exchange, std::string("ParameterBlock write (") + layout.form + "): " + MaskedBlockDump(block, layout));
     outcome.written = transfer.WriteParameterBlock(block, exchange.channelLanguage);
     if (outcome.written) outcome.messages.push_back({FormMessage::Kind::Info, textOf(exchange, "_ParaSet_OK")});

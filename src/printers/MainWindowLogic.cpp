@@ -273,7 +273,16 @@ void MainWindowLogic::LoadPrinterList() {
     selectPrinter(selected_ ? static_cast<int>(*selected_) : -1);
 }
 
+void MainWindowLogic::pinPrinter(const PrinterEntry& entry) {
+    pinned_ = entry;
+    applySelection(entry);
+}
+
 void MainWindowLogic::selectPrinter(int row) {
+    if (pinned_) {
+        applySelection(*pinned_);
+        return;
+    }
     const auto& list = store_.entries();
     if (list.empty()) {
         selected_.reset();

@@ -56,6 +56,11 @@ public:
     void reselectIfNothingSelected() {
         if (!selected_) selectPrinter(-1);
     }
+    // From now on the program works with `entry`, whatever the list shows:
+    // every later selection (the one before each function) applies it
+    // again, and the list's remembered selection is left as it is. For a
+    // program that names its printer on its command line.
+    void pinPrinter(const PrinterEntry& entry);
     bool deleteEnabled() const { return store_.entries().size() > 1; }
     // Asks, removes the selected entry, selects its successor. False when
     // cancelled or failed (the failure is shown).
@@ -145,6 +150,7 @@ private:
     void checkPrinterLibrary();
 
     void applySelection(const PrinterEntry& entry);
+    std::optional<PrinterEntry> pinned_;
     void buildModelList();
     void reportFailure(const ListResult& r);
     void prepareCommandLibrary();

@@ -30,6 +30,7 @@ public:
         return tspl() ? channel_.ChannelReadEOF(buffer, 0, max, 0, terminator, &count)
                       : channel_.LangReadEOF(buffer, 0, max, 0, terminator, &count);
     }
+    TrafficTrace* trace() override { return &channel_.trace(); }
     bool OpenWithMessage() override { return channel_.OpenWithMessage(); }
     void CloseAndRelease() override { channel_.CloseAndRelease(); }
     int ChannelOpen(const std::string& port) override { return channel_.ChannelOpen(port); }

@@ -197,12 +197,14 @@ int KeyValueProtocol::request(std::string_view bytes) {
 // --- text commands ---------------------------------------------------------------
 
 std::string KeyValueProtocol::GetVal(std::string_view name) {
+    TraceOperation op(transport_.trace(), "GetVal", name);
     if (!name.empty() && request(GetValCommand(name)) != 0) return {};
     clock_.sleepMs(kWaitGetVal);
     return ReplyText(readAnswerOnce(kGetValBuffer));
 }
 
 std::string KeyValueProtocol::GetValRetry(std::string_view name) {
+    TraceOperation op(transport_.trace(), "GetVal", name);
     if (request(GetValCommand(name)) != 0) return {};
     std::string received;
     for (int i = 0; i < 3; ++i) {
@@ -214,6 +216,7 @@ std::string KeyValueProtocol::GetValRetry(std::string_view name) {
 }
 
 std::string KeyValueProtocol::GetValWait(std::string_view name, int ms) {
+    TraceOperation op(transport_.trace(), "GetVal", name);
     if (!name.empty() && request(GetValCommand(name)) != 0) return {};
     clock_.sleepMs(ms);
     std::array<std::uint8_t, kGetValBuffer> buffer{};
@@ -223,6 +226,7 @@ std::string KeyValueProtocol::GetValWait(std::string_view name, int ms) {
 }
 
 std::string KeyValueProtocol::GetValResend(std::string_view name) {
+    TraceOperation op(transport_.trace(), "GetVal", name);
     const std::string command = GetValCommand(name);
     int r = request(command);
     if (r != 0 && !command.empty() && transport_.OpenWithMessage()) r = write(command);
@@ -234,6 +238,7 @@ std::string KeyValueProtocol::GetValResend(std::string_view name) {
 }
 
 int KeyValueProtocol::GetValRaw(std::string_view name, std::span<std::uint8_t> buffer) {
+    TraceOperation op(transport_.trace(), "GetVal", name);
     if (request(GetValCommand(name)) != 0) return -1;
     clock_.sleepMs(kWaitGetVal);
     std::size_t count = 0;
@@ -242,14 +247,17 @@ int KeyValueProtocol::GetValRaw(std::string_view name, std::span<std::uint8_t> b
 }
 
 int KeyValueProtocol::SetVal(std::string_view name, std::string_view value) {
+    TraceOperation op(transport_.trace(), "SetVal", name);
     return write(SetValCommand(name, value)) != 0 ? -1 : 0;
 }
 
 int KeyValueProtocol::SetValLower(std::string_view name, std::string_view value) {
+    TraceOperation op(transport_.trace(), "SetVal", name);
     return write(SetValCommand(name, value, true)) != 0 ? -1 : 0;
 }
 
 int KeyValueProtocol::SetValRead(std::string_view name, std::string_view value, std::span<std::uint8_t> buffer) {
+    TraceOperation op(transport_.trace(), "SetVal", name);
     if (request(SetValCommand(name, value)) != 0) return -1;
     clock_.sleepMs(kWaitWithReply);
     std::size_t count = 0;
@@ -257,21 +265,28 @@ int KeyValueProtocol::SetValRead(std::string_view name, std::string_view value, 
     return static_cast<int>(count);
 }
 
-int KeyValueProtocol::DoCmd(std::string_view name) { return write(DoCommand(name)) != 0 ? -1 : 0; }
+int KeyValueProtocol::DoCmd(std::string_view name) {
+    TraceOperation op(transport_.trace(), "Do", name);
+    return write(DoCommand(name)) != 0 ? -1 : 0;
+}
 
 int KeyValueProtocol::DoCmdArg(std::string_view name, std::string_view argument) {
+    TraceOperation op(transport_.trace(), "Do", name);
     return write(DoCommandArg(name, argument)) != 0 ? -1 : 0;
 }
 
 int KeyValueProtocol::DoCmdArgs(std::string_view name, std::string_view first, std::string_view second) {
+    TraceOperation op(transport_.trace(), "Do", name);
     return write(DoCommandArgs(name, first, second)) != 0 ? -1 : 0;
 }
 
 int KeyValueProtocol::DoCmdQuotedArgs(std::string_view name, std::string_view first, std::string_view second) {
+    TraceOperation op(transport_.trace(), "Do", name);
     return write(DoCommandQuotedArgs(name, first, second)) != 0 ? -1 : 0;
 }
 
 std::int64_t KeyValueProtocol::DoCmdRead(std::string_view name) {
+    TraceOperation op(transport_.trace(), "Do", name);
     if (request(DoCommand(name)) != 0) return -1;
     clock_.sleepMs(kWaitWithReply);
     std::string reply = readAnswerOnce(kSmallBuffer);
@@ -283,18 +298,21 @@ std::int64_t KeyValueProtocol::DoCmdRead(std::string_view name) {
 }
 
 std::string KeyValueProtocol::DoCmdReadText(std::string_view name) {
+    TraceOperation op(transport_.trace(), "Do", name);
     if (request(DoCommand(name)) != 0) return {};
     clock_.sleepMs(kWaitWithReply);
     return ReplyText(readAnswerOnce(kSmallBuffer));
 }
 
 int KeyValueProtocol::DoCmdBlock(std::string_view name, std::span<const std::uint8_t> bytes) {
+    TraceOperation op(transport_.trace(), "Do", name);
     if (write(DoCommand(name)) != 0) return -1;
     if (!bytes.empty() && write(bytesOf(bytes)) != 0) return -1;
     return 0;
 }
 
 int KeyValueProtocol::DoCmdWithOpen(std::string_view name, bool openAndClose) {
+    TraceOperation op(transport_.trace(), "Do", name);
     if (openAndClose && !transport_.OpenWithMessage()) return -1;
     int r = write(DoCommand(name));
     if (openAndClose) transport_.CloseAndRelease();
@@ -302,6 +320,7 @@ int KeyValueProtocol::DoCmdWithOpen(std::string_view name, bool openAndClose) {
 }
 
 std::string KeyValueProtocol::SendLine(std::string_view text) {
+    TraceOperation op(transport_.trace(), "SendLine");
     auto bytes = encode(text);
     if (!bytes || request(*bytes + std::string(kv::kLineEnd)) != 0) return {};
     std::string received;
@@ -320,6 +339,7 @@ std::string KeyValueProtocol::SendLine(std::string_view text) {
 }
 
 std::string KeyValueProtocol::SendLineWait(std::string_view text, int ms) {
+    TraceOperation op(transport_.trace(), "SendLine");
     if (!text.empty()) {
         auto bytes = encode(text);
         if (!bytes || request(*bytes + std::string(kv::kLineEnd)) != 0) return {};
@@ -339,6 +359,7 @@ int KeyValueProtocol::sendKeyGet(std::uint16_t key, std::uint8_t size, AccessByt
 }
 
 int KeyValueProtocol::GetKeyByte(std::uint16_t key, std::uint8_t& value, AccessByte access) {
+    TraceOperation op(transport_.trace(), "GetKey", key);
     if (sendKeyGet(key, 1, access) != 0) return -1;
     clock_.sleepMs(kWaitKeySmall);
     std::uint8_t buffer[1] = {0};
@@ -349,6 +370,7 @@ int KeyValueProtocol::GetKeyByte(std::uint16_t key, std::uint8_t& value, AccessB
 }
 
 int KeyValueProtocol::GetKeyWord(std::uint16_t key, std::uint16_t& value, AccessByte access) {
+    TraceOperation op(transport_.trace(), "GetKey", key);
     if (sendKeyGet(key, 2, access) != 0) return -1;
     clock_.sleepMs(kWaitKeySmall);
     std::uint8_t buffer[2] = {0, 0};
@@ -359,6 +381,7 @@ int KeyValueProtocol::GetKeyWord(std::uint16_t key, std::uint16_t& value, Access
 }
 
 int KeyValueProtocol::GetKeyDWord(std::uint16_t key, std::uint32_t& value, AccessByte access) {
+    TraceOperation op(transport_.trace(), "GetKey", key);
     if (sendKeyGet(key, 4, access) != 0) return -1;
     clock_.sleepMs(kWaitKeyLarge);
     std::uint8_t buffer[4] = {0, 0, 0, 0};
@@ -371,6 +394,7 @@ int KeyValueProtocol::GetKeyDWord(std::uint16_t key, std::uint32_t& value, Acces
 }
 
 int KeyValueProtocol::GetKeyBytes(std::uint16_t key, std::span<std::uint8_t> buffer, AccessByte access) {
+    TraceOperation op(transport_.trace(), "GetKey", key);
     if (buffer.size() > kv::kKeyValueMaxSize) return -1;
     const auto n = static_cast<std::uint8_t>(buffer.size());
     if (sendKeyGet(key, n, access) != 0) return -1;
@@ -381,6 +405,7 @@ int KeyValueProtocol::GetKeyBytes(std::uint16_t key, std::span<std::uint8_t> buf
 }
 
 std::string KeyValueProtocol::GetKeyText(std::uint16_t key, std::size_t n, AccessByte access) {
+    TraceOperation op(transport_.trace(), "GetKey", key);
     if (n > kv::kKeyValueMaxSize || sendKeyGet(key, static_cast<std::uint8_t>(n), access) != 0) return {};
     for (int i = 0; i < 5; ++i) {
         std::string piece = readOnce(kSmallBuffer);
@@ -416,6 +441,7 @@ int KeyValueProtocol::SetKeyText(std::uint16_t key, std::string_view text, std::
 }
 
 int KeyValueProtocol::SetKeyBytes(std::uint16_t key, std::span<const std::uint8_t> bytes, AccessByte access) {
+    TraceOperation op(transport_.trace(), "SetKey", key);
     return write(SetKeyFrame(key, bytes, access)) != 0 ? -1 : 0;
 }
 

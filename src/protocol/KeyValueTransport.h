@@ -4,6 +4,7 @@
 #include <string>
 
 #include "connection/PrinterLibrary.h"
+#include "connection/TrafficTrace.h"
 
 namespace zarvo {
 
@@ -36,6 +37,9 @@ public:
     // Drops the bytes already received without waiting for more. Transports
     // that cannot tell received bytes from later ones leave them.
     virtual int LangDiscardReceived() { return 0; }
+    // The traffic trace of the connection, where the protocol names its
+    // operations; null when the transport has none.
+    virtual TrafficTrace* trace() { return nullptr; }
     // The end-of-data read of the library: up to `max` bytes; `terminator` is
     // the library's terminator argument (callers pass the low eight bits of
     // their buffer size unless they read text lines).

@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr >/dev/null
 usr="$tmp/root/usr"
-for f in bin/zarvo-utility bin/zarvo-sim "libexec/zarvo-utility/FWUpdate/Dfu Update Tool" \
+for f in bin/zarvo-utility bin/zarvo-cli bin/zarvo-sim "libexec/zarvo-utility/FWUpdate/Dfu Update Tool" \
          share/zarvo-utility/files/UtilityForLabelLanguage.ini share/zarvo-utility/files/Option.ini \
          share/zarvo-utility/icons/icon.ico \
          share/applications/com.zarvo.LabelUtility.desktop \

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "connection/ui/TForm13.h"
+#include "connection/ui/TfrmTrafficTrace.h"
 #include "context/AppContext.h"
 #include "core/ui/LanguageFontApplier.h"
 #include "core/ui/WidgetHelpers.h"
@@ -61,6 +62,7 @@ T_frmMain_Label::T_frmMain_Label(AppContext& ctx, QWidget* parent)
     connect(jobs_, &PrinterJobs::failed, this,
             [this](const std::string& key, int code) { logic_.showJobFailure(key, code); });
     setWindowTitle(QStringLiteral("Zarvo标签打印机工具"));
+    ctx_.printerChannel.trace().attach(&ctx_.trafficRing);
     buildControls();
     layoutWindow();
     logic_.FormCreate();
@@ -77,6 +79,7 @@ T_frmMain_Label::T_frmMain_Label(AppContext& ctx, QWidget* parent)
 T_frmMain_Label::~T_frmMain_Label() {
     // A running job is cancelled and waited for before the objects it uses go.
     jobs_->stop();
+    ctx_.printerChannel.trace().detach(&ctx_.trafficRing);
     logic_.FormDestroy();
 }
 
@@ -191,6 +194,14 @@ void T_frmMain_Label::buildControls() {
     QAction* basName = test->addAction("GetPrtBasName");
     basName->setObjectName("mitemGetPrtBasName");
     connect(basName, &QAction::triggered, this, &T_frmMain_Label::mitemGetPrtBasNameClick);
+    // The traffic trace of this run: the connection keeps the latest
+    // exchanges while the main window lives.
+    QAction* trace = PMenuMore->addAction(QStringLiteral("Traffic trace"));
+    trace->setObjectName("mitemTrafficTrace");
+    connect(trace, &QAction::triggered, this, [this] {
+        TfrmTrafficTrace window(ctx_, ctx_.trafficRing, this);
+        window.exec();
+    });
 }
 
 QPushButton* T_frmMain_Label::functionButton(const std::string& name) const {
@@ -316,6 +327,8 @@ void T_frmMain_Label::refreshTexts() {
     if (auto c = logic_.functionCaption("btnDFU")) btnDFU->setText(q(*c));
     if (auto c = logic_.functionCaption("btnFWAllUpdate")) btnFWAllUpdate->setText(q(*c));
     sboxSysPara->refreshTexts();
+    if (auto* trace = PMenuMore->findChild<QAction*>("mitemTrafficTrace"))
+        trace->setText(q(logic_.text("FormTrafficTrace_mitemTrafficTrace")));
 }
 
 void T_frmMain_Label::applyLanguageFont(const LanguageFont& font) { ApplyLanguageFont(this, font); }
