@@ -10,6 +10,7 @@
 #include "catalogue/ModelLists.h"
 #include "context/AppContext.h"
 #include "core/TextFiles.h"
+#include "downloads/DownloadText.h"
 #include "downloads/ImageConversion.h"
 #include "downloads/StoredFileNames.h"
 #include "protocol/ChannelTransport.h"
@@ -32,34 +33,12 @@ constexpr std::uint16_t kDensityKey = 253;
 constexpr int kMaxPrintOffset = 9999;
 constexpr int kMaxPrintSizeMm = 999;
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return std::string(s);
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::optional<std::int64_t> number(std::string_view text) {
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 std::string replaceFirst(std::string text, std::string_view what, std::string_view with) {
     if (auto at = text.find(what); at != std::string::npos) text.replace(at, what.size(), with);
     return text;
 }
 
 std::string fileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
-std::string withoutLast(std::string_view s, std::size_t n) {
-    return std::string(s.substr(0, s.size() > n ? s.size() - n : 0));
-}
 
 // Code points of a UTF-8 text; nullopt when it is not UTF-8.
 std::optional<std::vector<char32_t>> codePoints(std::string_view s) {
@@ -78,12 +57,6 @@ std::optional<std::vector<char32_t>> codePoints(std::string_view s) {
         i += static_cast<std::size_t>(extra) + 1;
     }
     return out;
-}
-
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 const char* kindOf(FileType type) {
@@ -208,11 +181,11 @@ bool FileManager::GetSpace(KeyValueProtocol& kv) {
     const bool ram = inputs.storage == kAreaRam;
     const std::string usedName = keyFrames ? "used_capacity" : ram ? "use_capacity_ram" : "use_capacity";
     const std::string freeName = keyFrames ? "free_capacity" : ram ? "remain_capacity_ram" : "remain_capacity";
-    const std::string used = trimmed(kv.GetVal(usedName));
-    const std::string free = trimmed(kv.GetVal(freeName));
+    const std::string used = trim(kv.GetVal(usedName));
+    const std::string free = trim(kv.GetVal(freeName));
     if (used.empty() || free.empty()) return false;
-    const auto freeValue = number(free);
-    const auto usedValue = number(used);
+    const auto freeValue = WholeNumber(free);
+    const auto usedValue = WholeNumber(used);
     // An answer that is no number leaves the free space unknown.
     if (!freeValue || !usedValue) return false;
     freeBytes = *freeValue;
@@ -228,11 +201,11 @@ bool FileManager::GetSpace(KeyValueProtocol& kv) {
 
 void FileManager::readLanguage(KeyValueProtocol& kv) {
     if (flavour_ == 1 || kestrel_) {
-        language_ = lower(trimmed(kv.GetVal("ppl")));
+        language_ = toLowerAscii(trim(kv.GetVal("ppl")));
         if (!kestrel_ && inDownloadList() && language_ == "dpl")
-            codes_ = DplControlCodesFor(trimmed(kv.GetVal("control_codes")));
+            codes_ = DplControlCodesFor(trim(kv.GetVal("control_codes")));
     } else {
-        language_ = lower(ctx_.channel.printerLanguageName);
+        language_ = toLowerAscii(ctx_.channel.printerLanguageName);
         if (language_ == "tspl") language_ = "tsc";
     }
 }
@@ -250,7 +223,7 @@ void FileManager::FormShow() {
     }
     GetSpace(s.kv());
     readLanguage(s.kv());
-    autoformOn = trimmed(s.kv().GetVal("autoform_switch")) == "on";
+    autoformOn = trim(s.kv().GetVal("autoform_switch")) == "on";
 }
 
 void FileManager::StorageChanged() {
@@ -545,7 +518,7 @@ JobEnding FileManager::prepareDownload(Session& s, JobContext& context) {
         if (!converted.ok) return fail(MsgIcon::Error, converted.messageKey);
         std::string density;
         if (keyValueFlavour1) {
-            density = trimmed(kv.GetVal("dpi"));
+            density = trim(kv.GetVal("dpi"));
         } else {
             density = "203";
             std::uint8_t value = 0;
@@ -553,7 +526,7 @@ JobEnding FileManager::prepareDownload(Session& s, JobContext& context) {
         }
         int dpi = 203;
         if (!density.empty()) {
-            const auto parsed = number(density);
+            const auto parsed = WholeNumber(density);
             if (!parsed) {
                 return fail(MsgIcon::Error, "FormDLF_ErrDensity", 0,
                             replaceAll(ctx_.Text("FormDLF_ErrDensity"), "{0}", density));
@@ -568,8 +541,8 @@ JobEnding FileManager::prepareDownload(Session& s, JobContext& context) {
     if (!keyValueFlavour1) {
         job.fileName = chosen;
     } else if (kestrel_) {
-        job.fileName = type == FileType::Image ? withoutLast(chosen, 3) + "GRF"
-                                               : withoutLast(chosen, 3) + lower(inputs.ppl) + ".prn";
+        job.fileName = type == FileType::Image ? WithoutLast(chosen, 3) + "GRF"
+                                               : WithoutLast(chosen, 3) + toLowerAscii(inputs.ppl) + ".prn";
     } else {
         job.fileName = GetFileName(inputs.path, downloadTypeOf(type), 1, inDownloadList(), language_, inputs.ppl);
     }
@@ -582,7 +555,7 @@ JobEnding FileManager::prepareDownload(Session& s, JobContext& context) {
     if (type != FileType::Image && !ec && !FitsFreeSpace(known, fileSize)) return fail(MsgIcon::Warning, kNoSpaceKey);
     std::vector<std::uint8_t> fileBytes;
     if (type != FileType::Image) {
-        auto bytes = readFile(inputs.path);
+        auto bytes = ReadFileBytes(inputs.path);
         if (!bytes) return fail(MsgIcon::Error, "_Err_FileNotExist");
         fileBytes = std::move(*bytes);
     }

@@ -1,4 +1,6 @@
 #include "downloads/FontCommands.h"
+#include "core/TextFiles.h"
+#include "downloads/DownloadText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,37 +15,6 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-std::string_view trim(std::string_view s) {
-    auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::vector<std::string_view> split(std::string_view s, std::string_view separator) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = s.find(separator, start);
-        if (at == std::string_view::npos) {
-            parts.push_back(s.substr(start));
-            return parts;
-        }
-        parts.push_back(s.substr(start, at - start));
-        start = at + separator.size();
-    }
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string withoutLast(std::string_view s, std::size_t n) {
-    return std::string(s.substr(0, s.size() > n ? s.size() - n : 0));
-}
-
 std::string bytesOf(std::span<const std::uint8_t> bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
@@ -53,10 +24,10 @@ std::string bytesOf(std::span<const std::uint8_t> bytes) {
 // ---- downloads ---------------------------------------------------------------------------------
 
 std::string ZplFontDownload(std::string_view fileName, std::span<const std::uint8_t> font) {
-    return "~DSE:" + withoutLast(fileName, 4) + ".FNT," + std::to_string(font.size() / 2) + "," + bytesOf(font);
+    return "~DSE:" + WithoutLast(fileName, 4) + ".FNT," + std::to_string(font.size() / 2) + "," + bytesOf(font);
 }
 
-std::string TsplFontName(std::string_view fileName) { return withoutLast(fileName, 3) + "ttf"; }
+std::string TsplFontName(std::string_view fileName) { return WithoutLast(fileName, 3) + "ttf"; }
 
 std::string TsplFontDownload(std::string_view fileName, std::span<const std::uint8_t> font) {
     return "DOWNLOAD E,\"" + TsplFontName(fileName) + "\"" + std::string(kCrLf) + bytesOf(font) + std::string(kCrLf) +
@@ -72,7 +43,7 @@ std::string DplFontSizeField(std::size_t size) {
 std::string DplFontDownload(const DplControlCodes& codes, std::string_view fontId, std::string_view fileName,
                             std::span<const std::uint8_t> font) {
     return std::string(1, codes.soh) + "D" + std::string(1, codes.stx) + "iET" + std::string(fontId) +
-           withoutLast(fileName, 4) + std::string(1, codes.cr) + DplFontSizeField(font.size()) + bytesOf(font);
+           WithoutLast(fileName, 4) + std::string(1, codes.cr) + DplFontSizeField(font.size()) + bytesOf(font);
 }
 
 bool ValidFontId(std::string_view id) {
@@ -94,9 +65,9 @@ std::vector<StoredEntry> ParseTsplFontList(std::string_view reply) {
     std::vector<StoredEntry> entries;
     if (reply.size() < 2) return entries;
     reply.remove_suffix(2);
-    for (std::string_view piece : split(reply, "\r")) {
-        piece = trim(piece);
-        if (!piece.empty() && lower(piece).find(".ttf") != std::string::npos)
+    for (std::string_view piece : SplitAt(reply, "\r")) {
+        piece = trimView(piece);
+        if (!piece.empty() && toLowerAscii(piece).find(".ttf") != std::string::npos)
             entries.push_back({kAreaFlash, std::string(piece)});
     }
     return entries;
@@ -104,15 +75,15 @@ std::vector<StoredEntry> ParseTsplFontList(std::string_view reply) {
 
 std::vector<StoredEntry> ParseZplFontList(std::string_view reply) {
     std::vector<StoredEntry> entries;
-    const auto lines = split(reply, kCrLf);
+    const auto lines = SplitAt(reply, kCrLf);
     for (std::size_t i = 2; i + 2 < lines.size(); ++i) {
         const std::string_view line = lines[i];
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
         const std::string_view after = line.substr(colon + 1);
-        const std::size_t ttf = lower(after).find("ttf");
+        const std::size_t ttf = toLowerAscii(after).find("ttf");
         if (ttf == std::string::npos) continue;
-        const std::string_view name = trim(after.substr(0, ttf + 3));
+        const std::string_view name = trimView(after.substr(0, ttf + 3));
         if (!name.empty()) entries.push_back({kAreaFlash, std::string(name)});
     }
     return entries;
@@ -124,9 +95,9 @@ std::vector<StoredEntry> ParseDplFontList(std::string_view reply, const DplContr
     std::vector<StoredEntry> entries;
     const std::size_t avail = reply.find("AVAIL");
     if (avail == std::string_view::npos || avail == 0) return entries;
-    const auto pieces = split(reply.substr(0, avail - 1), std::string_view(&codes.cr, 1));
+    const auto pieces = SplitAt(reply.substr(0, avail - 1), std::string_view(&codes.cr, 1));
     for (std::size_t i = 1; i < pieces.size(); ++i) {
-        const std::string_view piece = trim(pieces[i]);
+        const std::string_view piece = trimView(pieces[i]);
         if (!piece.empty()) entries.push_back({kAreaFlash, std::string(piece) + ".ttf"});
     }
     return entries;

@@ -9,6 +9,7 @@
 #include "catalogue/ModelLists.h"
 #include "core/CodePage.h"
 #include "core/TextFiles.h"
+#include "downloads/DownloadText.h"
 #include "editions/EditionTable.h"
 #include "protocol/ChannelTransport.h"
 
@@ -23,27 +24,9 @@ constexpr int kMaxSizeMm = 999;
 constexpr int kMaxOffset = 9999;
 constexpr const char* kUtf8Entry = "UTF-8";
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return std::string(s);
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::optional<std::int64_t> number(std::string_view text) {
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 // A whole number within [low, high]; nullopt for anything else.
 std::optional<int> inRange(std::string_view text, int low, int high) {
-    const auto n = number(trimmed(text));
+    const auto n = WholeNumber(trim(text));
     if (!n || *n < low || *n > high) return std::nullopt;
     return static_cast<int>(*n);
 }
@@ -51,12 +34,6 @@ std::optional<int> inRange(std::string_view text, int low, int high) {
 std::size_t codePointCount(std::string_view utf8) {
     return static_cast<std::size_t>(
         std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A key/value answer is "OK" once the line end and zero bytes after it are left out.
@@ -144,13 +121,13 @@ FontPath FontManager::path() const {
 
 void FontManager::readLanguage(KeyValueProtocol& kv) {
     if (flavour_ == 1) {
-        language_ = lower(trimmed(kv.GetVal("ppl")));
+        language_ = toLowerAscii(trim(kv.GetVal("ppl")));
     } else {
-        language_ = lower(ctx_.channel.printerLanguageName);
+        language_ = toLowerAscii(ctx_.channel.printerLanguageName);
         if (language_ == "tspl") language_ = "tsc";
     }
     // The DPL commands use the printer's control-code set.
-    if (language_ == "dpl" && inDownloadList()) codes_ = DplControlCodesFor(trimmed(kv.GetVal("control_codes")));
+    if (language_ == "dpl" && inDownloadList()) codes_ = DplControlCodesFor(trim(kv.GetVal("control_codes")));
 }
 
 bool FontManager::getSpace(KeyValueProtocol& kv) {
@@ -158,10 +135,10 @@ bool FontManager::getSpace(KeyValueProtocol& kv) {
     const bool ram = inputs.storage == kAreaRam;
     const std::string usedName = flavour_ == 2 ? "used_capacity" : ram ? "use_capacity_ram" : "use_capacity";
     const std::string freeName = flavour_ == 2 ? "free_capacity" : ram ? "remain_capacity_ram" : "remain_capacity";
-    const std::string used = trimmed(kv.GetVal(usedName));
-    const std::string free = trimmed(kv.GetVal(freeName));
-    const auto freeValue = number(free);
-    const auto usedValue = number(used);
+    const std::string used = trim(kv.GetVal(usedName));
+    const std::string free = trim(kv.GetVal(freeName));
+    const auto freeValue = WholeNumber(free);
+    const auto usedValue = WholeNumber(used);
     // A missing answer or one that is no number leaves the space unknown.
     if (!freeValue || !usedValue) return false;
     freeBytes = *freeValue;
@@ -403,7 +380,7 @@ std::shared_ptr<Job> FontManager::StartDownload() {
         return nullptr;
     }
     const FontPath chosen = path();
-    if (chosen == FontPath::Language && kind() == PrinterKind::Dpl && !ValidFontId(trimmed(inputs.fontId))) {
+    if (chosen == FontPath::Language && kind() == PrinterKind::Dpl && !ValidFontId(trim(inputs.fontId))) {
         notice(MsgIcon::Error, "FormDLF_ErrFontId");
         return nullptr;
     }
@@ -427,7 +404,7 @@ JobEnding FontManager::runDownload(JobContext& context, FontPath chosen, const s
     if (!s.opened()) return fail(MsgIcon::Error, "_Err_OpenPort", s.result(), ctx_.channel.OpenFailureText(s.result()));
     KeyValueProtocol& kv = s.kv();
     Clock& clock = ctx_.channel.clock();
-    auto file = readFile(inputs.path);
+    auto file = ReadFileBytes(inputs.path);
     if (!file) return fail(MsgIcon::Error, "_Err_FileNotExist");
     const std::optional<std::int64_t> known =
         job.freeBytes.load() >= 0 ? std::optional<std::int64_t>(job.freeBytes.load()) : std::nullopt;
@@ -438,7 +415,7 @@ JobEnding FontManager::runDownload(JobContext& context, FontPath chosen, const s
         switch (kind()) {
         case PrinterKind::Zpl: buffer = ZplFontDownload(fileName, *file); break;
         case PrinterKind::Tspl: buffer = TsplFontDownload(fileName, *file); break;
-        default: buffer = DplFontDownload(codes_, trimmed(inputs.fontId), fileName, *file); break;
+        default: buffer = DplFontDownload(codes_, trim(inputs.fontId), fileName, *file); break;
         }
         job.data.assign(buffer.begin(), buffer.end());
         job.packetSize = kLanguagePieceSize;
@@ -523,8 +500,7 @@ JobEnding FontManager::runDownload(JobContext& context, FontPath chosen, const s
         default: {
             clock.sleepMs(timing_.dplListPauseMs);
             const std::string reply = kv.SendLine(DplFontListQuery(codes_));
-            if (reply.find(trimmed(inputs.fontId)) == std::string::npos)
-                return fail(MsgIcon::Error, kTransferIoErrorKey);
+            if (reply.find(trim(inputs.fontId)) == std::string::npos) return fail(MsgIcon::Error, kTransferIoErrorKey);
             fonts = ParseDplFontList(reply, codes_);
             break;
         }

@@ -1,4 +1,6 @@
 #include "downloads/StoredFileCommands.h"
+#include "core/TextFiles.h"
+#include "downloads/DownloadText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,34 +13,6 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-std::string_view trim(std::string_view s) {
-    auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::vector<std::string_view> split(std::string_view s, std::string_view separator) {
-    std::vector<std::string_view> parts;
-    if (separator.empty()) return {s};
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = s.find(separator, start);
-        if (at == std::string_view::npos) {
-            parts.push_back(s.substr(start));
-            return parts;
-        }
-        parts.push_back(s.substr(start, at - start));
-        start = at + separator.size();
-    }
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::string quotedName(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 }  // namespace
@@ -49,8 +23,8 @@ int AreaOfName(std::string_view name) { return !name.empty() && name.front() == 
 
 std::vector<std::string> SplitNames(std::string_view answer) {
     std::vector<std::string> names;
-    for (std::string_view piece : split(answer, ",")) {
-        piece = trim(piece);
+    for (std::string_view piece : SplitAt(answer, ",")) {
+        piece = trimView(piece);
         if (!piece.empty()) names.emplace_back(piece);
     }
     return names;
@@ -71,9 +45,9 @@ std::vector<StoredEntry> ParseTsplImageList(std::string_view reply) {
     std::vector<StoredEntry> entries;
     if (reply.size() < 2) return entries;
     reply.remove_suffix(2);
-    for (std::string_view piece : split(reply, "\r")) {
-        piece = trim(piece);
-        if (!piece.empty() && lower(piece).find(".bmp") != std::string::npos)
+    for (std::string_view piece : SplitAt(reply, "\r")) {
+        piece = trimView(piece);
+        if (!piece.empty() && toLowerAscii(piece).find(".bmp") != std::string::npos)
             entries.push_back({kAreaFlash, std::string(piece)});
     }
     return entries;
@@ -81,8 +55,8 @@ std::vector<StoredEntry> ParseTsplImageList(std::string_view reply) {
 
 std::vector<std::string> ParseTsplTemplateList(std::string_view reply) {
     std::vector<std::string> names;
-    for (std::string_view piece : split(reply, "\r")) {
-        piece = trim(piece);
+    for (std::string_view piece : SplitAt(reply, "\r")) {
+        piece = trimView(piece);
         if (piece.find(".BAS") != std::string_view::npos) names.emplace_back(piece);
     }
     return names;
@@ -117,9 +91,9 @@ std::vector<StoredEntry> ParseDplImageList(std::string_view reply, const DplCont
     const std::size_t avail = reply.find("AVAIL");
     if (avail == std::string_view::npos || avail == 0) return entries;
     const std::string_view before = reply.substr(0, avail - 1);
-    const auto pieces = split(before, std::string_view(&codes.cr, 1));
+    const auto pieces = SplitAt(before, std::string_view(&codes.cr, 1));
     for (std::size_t i = 1; i < pieces.size(); ++i) {
-        const std::string_view piece = trim(pieces[i]);
+        const std::string_view piece = trimView(pieces[i]);
         if (!piece.empty()) entries.push_back({kAreaFlash, std::string(piece) + ".BMP"});
     }
     return entries;
@@ -154,16 +128,16 @@ std::string DplDeleteImage(const DplControlCodes& codes, std::string_view listed
 
 std::vector<StoredEntry> ParseZplImageList(std::string_view reply) {
     std::vector<StoredEntry> entries;
-    const auto lines = split(reply, kCrLf);
+    const auto lines = SplitAt(reply, kCrLf);
     if (lines.size() <= 4) return entries;
     for (std::size_t i = 2; i + 2 < lines.size(); ++i) {
         const std::string_view line = lines[i];
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
         const std::string_view after = line.substr(colon + 1);
-        const std::size_t grf = lower(after).find("grf");
+        const std::size_t grf = toLowerAscii(after).find("grf");
         if (grf == std::string::npos) continue;
-        const std::string_view name = trim(after.substr(0, grf + 3));
+        const std::string_view name = trimView(after.substr(0, grf + 3));
         if (!name.empty()) entries.push_back({kAreaFlash, std::string(name)});
     }
     return entries;
@@ -181,7 +155,7 @@ std::string ZplDeleteImages(const std::vector<std::string>& names) {
 }
 
 int PrintFieldValue(std::string_view text, int max) {
-    text = trim(text);
+    text = trimView(text);
     if (text.empty() || text.size() > 9 ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return 0;
