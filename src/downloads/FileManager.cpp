@@ -10,6 +10,7 @@
 #include "catalogue/ModelLists.h"
 #include "context/AppContext.h"
 #include "core/TextFiles.h"
+#include "downloads/ChannelSession.h"
 #include "downloads/DownloadText.h"
 #include "downloads/ImageConversion.h"
 #include "downloads/StoredFileNames.h"
@@ -86,43 +87,6 @@ DownloadsContext DownloadsContext::Of(AppContext& ctx) {
 }
 
 std::string DownloadsContext::catalogue(const std::string& key) const { return CatalogueList(settings, key); }
-
-// One opening of the TSPL channel on the selected port, closed when it ends.
-class FileManager::Session {
-public:
-    explicit Session(DownloadsContext& ctx)
-        : ctx_(ctx),
-          transport_(ctx.channel, ChannelTransport::Route::OpenTsplChannel),
-          kv_(ctx.protocolSettings, transport_) {
-        open();
-    }
-    ~Session() { close(); }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-    bool open() {
-        result_ = ctx_.channel.ChannelOpen(ctx_.globals.CurrentPort);
-        opened_ = OpenSucceeded(result_);
-        if (opened_) kv_.DrainInput();
-        return opened_;
-    }
-    void close() {
-        if (!opened_) return;
-        opened_ = false;
-        ctx_.channel.ChannelClose();
-    }
-    bool opened() const { return opened_; }
-    int result() const { return result_; }
-    KeyValueProtocol& kv() { return kv_; }
-    int write(std::string_view bytes) { return ctx_.channel.ChannelWrite(bytes); }
-
-private:
-    DownloadsContext& ctx_;
-    ChannelTransport transport_;
-    KeyValueProtocol kv_;
-    int result_ = 0;
-    bool opened_ = false;
-};
 
 FileManager::FileManager(DownloadsContext ctx, bool kestrel) : ctx_(ctx), kestrel_(kestrel) {
     flavour_ = ctx_.globals.ProtocolFlavour;

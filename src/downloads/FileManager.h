@@ -19,6 +19,7 @@
 namespace zarvo {
 
 class AppContext;
+class ChannelSession;
 
 // The pieces of the application that the file window's logic uses.
 struct DownloadsContext {
@@ -136,7 +137,7 @@ public:
     static std::string GroupThousands(std::int64_t value, const std::string& separator = ",");
 
 private:
-    class Session;
+    using Session = ChannelSession;
     void notice(MsgIcon icon, const std::string& key, std::string text = {});
     void readLanguage(KeyValueProtocol& kv);
     void listImages(Session& s);

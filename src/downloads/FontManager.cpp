@@ -9,6 +9,7 @@
 #include "catalogue/ModelLists.h"
 #include "core/CodePage.h"
 #include "core/TextFiles.h"
+#include "downloads/ChannelSession.h"
 #include "downloads/DownloadText.h"
 #include "editions/EditionTable.h"
 #include "protocol/ChannelTransport.h"
@@ -44,39 +45,6 @@ bool answeredOk(std::string_view reply) {
 }
 
 }  // namespace
-
-// One opening of the TSPL channel on the selected port, closed when it ends.
-class FontManager::Session {
-public:
-    explicit Session(DownloadsContext& ctx)
-        : ctx_(ctx),
-          transport_(ctx.channel, ChannelTransport::Route::OpenTsplChannel),
-          kv_(ctx.protocolSettings, transport_) {
-        result_ = ctx_.channel.ChannelOpen(ctx_.globals.CurrentPort);
-        opened_ = OpenSucceeded(result_);
-        if (opened_) kv_.DrainInput();
-    }
-    ~Session() { close(); }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-    void close() {
-        if (!opened_) return;
-        opened_ = false;
-        ctx_.channel.ChannelClose();
-    }
-    bool opened() const { return opened_; }
-    int result() const { return result_; }
-    KeyValueProtocol& kv() { return kv_; }
-    int write(std::string_view bytes) { return ctx_.channel.ChannelWrite(bytes); }
-
-private:
-    DownloadsContext& ctx_;
-    ChannelTransport transport_;
-    KeyValueProtocol kv_;
-    int result_ = 0;
-    bool opened_ = false;
-};
 
 FontManager::FontManager(DownloadsContext ctx, bool debugMode, FontTiming timing)
     : ctx_(ctx), debugMode_(debugMode), timing_(timing) {

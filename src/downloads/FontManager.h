@@ -100,7 +100,7 @@ public:
     std::size_t progressUnit() const { return unit_; }
 
 private:
-    class Session;
+    using Session = ChannelSession;
     void notice(MsgIcon icon, const std::string& key, std::string text = {});
     void readLanguage(KeyValueProtocol& kv);
     bool getSpace(KeyValueProtocol& kv);
