@@ -42,8 +42,7 @@ QLineEdit* numberField(QWidget* parent, const char* name, const char* value, int
 }  // namespace
 
 TfrmDLF::TfrmDLF(AppContext& ctx, QWidget* parent)
-    : JobDialog(parent),
-      ctx_(ctx),
+    : DownloadDialog(ctx, parent),
       logic_(std::make_unique<FontManager>(DownloadsContext::Of(ctx), ctx.IsDebugMode())) {
     setObjectName("TfrmDLF");
     setModal(true);
@@ -53,11 +52,8 @@ TfrmDLF::TfrmDLF(AppContext& ctx, QWidget* parent)
 
 TfrmDLF::~TfrmDLF() {
     // A running job is cancelled and waited for before the logic it uses goes.
-    if (auto download = logic_->download()) download->cancel = true;
-    stopJobs();
+    stopTransfer();
 }
-
-QString TfrmDLF::text(const char* key) const { return q(ctx_.Text(key)); }
 
 void TfrmDLF::buildControls() {
     gpbDLFont = named<QGroupBox>(this, "gpbDLFont");
@@ -189,6 +185,7 @@ void TfrmDLF::buildControls() {
     connect(btnDeleteAllFont, &QPushButton::clicked, this, [this] { btnDeleteCurFontClick(true); });
     connect(btnTestFont, &QPushButton::clicked, this, &TfrmDLF::btnTestFontClick);
     connect(cbxLanguage, &QCheckBox::toggled, this, &TfrmDLF::cbxLanguageClick);
+    setTransferWidgets(btnDLFont, proDLFont, lblProgressInfo_F, Label1, Label2);
     showProgress(false);
 }
 
@@ -225,24 +222,12 @@ void TfrmDLF::LanguageIni() {
 
 // ---- opening and closing ------------------------------------------------------------------------
 
-void TfrmDLF::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    FormShow();
-}
-
 void TfrmDLF::FormShow() {
     cmbFontID->blockSignals(true);
     cmbFontID->setCurrentIndex(kAreaFlash);
     cmbFontID->blockSignals(false);
     readInputs();
     runCall(Work::Show, "TfrmDLF.FormShow", [](FontManager& m) { m.FormShow(); });
-}
-
-void TfrmDLF::closeRequested() {
-    if (auto download = logic_->download()) download->cancel = true;
-    cancelJob();
 }
 
 // The DPL fields for a DPL printer of the download list, else the plain ones.
@@ -336,53 +321,9 @@ void TfrmDLF::btnTestFontClick() {
 
 // ---- download -----------------------------------------------------------------------------------
 
-void TfrmDLF::btnDLFontClick() {
-    if (work_ == Work::Download) {
-        // The sender stops before its next packet; the button comes back at once.
-        if (auto download = logic_->download()) download->cancel = true;
-        cancelJob();
-        cancelled_ = true;
-        btnDLFont->setText(text("msgDL"));
-        showProgress(false);
-        showBusy();
-        return;
-    }
-    readInputs();
-    auto job = logic_->StartDownload();
-    if (!job) {
-        showNotices();
-        return;
-    }
-    cancelled_ = false;
-    btnDLFont->setText(text("msgCC"));
-    proDLFont->setValue(0);
-    Label1->setText("0");
-    run(Work::Download, job);
-}
-
-void TfrmDLF::jobProgress(qint64 done, qint64 total) {
-    if (work_ != Work::Download || cancelled_ || total <= 0) return;
-    showProgress(true);
-    proDLFont->setMaximum(static_cast<int>(total));
-    proDLFont->setValue(static_cast<int>(done));
-    Label1->setText(QString::number(done));
-    Label2->setText(text("FormDLF_DLI2").replace("{1}", QString::number(total)));
-}
-
-void TfrmDLF::showProgress(bool visible) {
-    for (QWidget* w : std::initializer_list<QWidget*>{proDLFont, lblProgressInfo_F, Label1, Label2})
-        w->setVisible(visible);
-}
+void TfrmDLF::btnDLFontClick() { downloadClicked(); }
 
 // ---- jobs ---------------------------------------------------------------------------------------------
-
-bool TfrmDLF::run(Work work, std::shared_ptr<Job> job) {
-    if (busy() || !job) return false;
-    work_ = work;
-    startJob(std::move(job));
-    showBusy();
-    return true;
-}
 
 bool TfrmDLF::runCall(Work work, const char* name, std::function<void(FontManager&)> call) {
     return run(work, Job::fromFunction(name, [logic = logic_.get(), call](JobContext&) {
@@ -396,18 +337,11 @@ void TfrmDLF::showBusy() {
     for (QWidget* w : std::initializer_list<QWidget*>{btnGetAllFont, btnDeleteCurFont, btnDeleteAllFont, btnTestFont,
                                                       Button2, cmbFontID})
         w->setEnabled(idle);
-    btnDLFont->setEnabled(idle || (work_ == Work::Download && !cancelled_));
+    btnDLFont->setEnabled(downloadButtonEnabled());
 }
 
 void TfrmDLF::jobEnded(const JobEnding& ending) {
-    const Work ended = work_;
-    work_ = Work::None;
-    if (ended == Work::Download) {
-        btnDLFont->setText(text("msgDL"));
-        if (cancelled_) showProgress(false);
-    }
-    cancelled_ = false;
-    showBusy();
+    const Work ended = endWork();
     if (ended == Work::Show) showComponents();
     showResults();
     const bool noticed = showNotices();
@@ -426,19 +360,6 @@ void TfrmDLF::showResults() {
     if (selected >= 0 && selected < lvFonts->topLevelItemCount())
         lvFonts->setCurrentItem(lvFonts->topLevelItem(selected));
     lblSpace_Font->setText(q(logic_->spaceText));
-}
-
-void TfrmDLF::showNotice(const Notice& n) {
-    const char* caption = n.icon == MsgIcon::Information ? "_MSG_Title_Message"
-                          : n.icon == MsgIcon::Warning   ? "_MSG_Title_Warn"
-                                                         : "_MSG_Title_Error";
-    ctx_.ui.showMessage({ctx_.Text(caption), n.text, n.icon, MsgButtons::Ok, 0, false});
-}
-
-bool TfrmDLF::showNotices() {
-    const std::vector<Notice> notices = logic_->takeNotices();
-    for (const Notice& n : notices) showNotice(n);
-    return !notices.empty();
 }
 
 }  // namespace zarvo

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "core/ui/JobDialog.h"
 #include "downloads/FontManager.h"
+#include "downloads/ui/DownloadDialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,7 +23,7 @@ class AppContext;
 // a stored font. Every printer exchange runs as a job off the window's thread;
 // while one runs only the cancel of a download is enabled. Closing during a
 // transfer cancels it and closes once the sender has ended.
-class TfrmDLF : public JobDialog {
+class TfrmDLF : public DownloadDialog {
     Q_OBJECT
 public:
     explicit TfrmDLF(AppContext& ctx, QWidget* parent = nullptr);
@@ -33,15 +33,10 @@ public:
     // What choosing `path` in the open dialog does.
     void chooseFile(const QString& path);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    enum class Work { None, Show, List, Delete, Test, Download };
-
     void buildControls();
     void LanguageIni();
-    void FormShow();
+    void FormShow() override;
     void showComponents();
     void Button2Click();
     void btnDLFontClick();
@@ -49,24 +44,16 @@ private:
     void btnDeleteCurFontClick(bool all);
     void btnTestFontClick();
     void cbxLanguageClick();
-    bool run(Work work, std::shared_ptr<class Job> job);
     bool runCall(Work work, const char* name, std::function<void(FontManager&)> call);
-    void jobProgress(qint64 done, qint64 total) override;
     void jobEnded(const JobEnding& ending) override;
-    void closeRequested() override;
-    void showBusy();
+    std::shared_ptr<DownloadJob> runningDownload() const override { return logic_->download(); }
+    std::shared_ptr<Job> startDownload() override { return logic_->StartDownload(); }
+    std::vector<Notice> takeNotices() override { return logic_->takeNotices(); }
+    void showBusy() override;
     void showResults();
-    void showProgress(bool visible);
-    void showNotice(const Notice& n);
-    bool showNotices();
-    void readInputs();
-    QString text(const char* key) const;
+    void readInputs() override;
 
-    AppContext& ctx_;
     std::unique_ptr<FontManager> logic_;
-    Work work_ = Work::None;
-    bool shown_ = false;
-    bool cancelled_ = false;
 
     QGroupBox *gpbDLFont = nullptr, *gpbFonts = nullptr, *gpbTest = nullptr;
     QLabel *lblSelectFile = nullptr, *lblStorage = nullptr;

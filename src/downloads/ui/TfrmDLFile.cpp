@@ -77,7 +77,7 @@ QLineEdit* numberField(QWidget* parent, const char* name, const char* value, int
 TfrmDLFile::TfrmDLFile(AppContext& ctx, QWidget* parent) : TfrmDLFile(ctx, false, parent) {}
 
 TfrmDLFile::TfrmDLFile(AppContext& ctx, bool kestrel, QWidget* parent)
-    : JobDialog(parent), ctx_(ctx), logic_(std::make_unique<FileManager>(DownloadsContext::Of(ctx), kestrel)) {
+    : DownloadDialog(ctx, parent), logic_(std::make_unique<FileManager>(DownloadsContext::Of(ctx), kestrel)) {
     setObjectName(kestrel ? "TfrmDLFile_Kestrel" : "TfrmDLFile");
     setModal(true);
     buildControls();
@@ -86,11 +86,8 @@ TfrmDLFile::TfrmDLFile(AppContext& ctx, bool kestrel, QWidget* parent)
 
 TfrmDLFile::~TfrmDLFile() {
     // A running job is cancelled and waited for before the logic it uses goes.
-    if (auto download = logic_->download()) download->cancel = true;
-    stopJobs();
+    stopTransfer();
 }
-
-QString TfrmDLFile::text(const char* key) const { return q(ctx_.Text(key)); }
 
 void TfrmDLFile::buildControls() {
     gpbDLFiles = named<QGroupBox>(this, "gpbDLFiles");
@@ -209,6 +206,7 @@ void TfrmDLFile::buildControls() {
     connect(cmbPPL, &QComboBox::currentIndexChanged, this, &TfrmDLFile::cmbPPLChange);
     connect(Button7, &QPushButton::clicked, this, &TfrmDLFile::Button7Click);
     connect(btnDLFile, &QPushButton::clicked, this, &TfrmDLFile::btnDLFileClick);
+    setTransferWidgets(btnDLFile, ProgressBar2, lblProgressInfo_F, Label1, Label2);
     showProgress(false);
 }
 
@@ -243,13 +241,6 @@ void TfrmDLFile::LanguageIni() {
 
 // ---- opening and closing -------------------------------------------------------------------
 
-void TfrmDLFile::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    FormShow();
-}
-
 void TfrmDLFile::FormShow() {
     raise();
     activateWindow();
@@ -266,12 +257,6 @@ void TfrmDLFile::FormShow() {
             logic->FormShow();
             return JobEnding::finished();
         }));
-}
-
-void TfrmDLFile::closeRequested() {
-    // The transfer stops before its next packet; the window closes at its end.
-    if (auto download = logic_->download()) download->cancel = true;
-    cancelJob();
 }
 
 // ---- controls ------------------------------------------------------------------------------------
@@ -343,45 +328,7 @@ void TfrmDLFile::readInputs() {
 
 // ---- download --------------------------------------------------------------------------------------
 
-void TfrmDLFile::btnDLFileClick() {
-    if (work_ == Work::Download) {
-        // Cancel: the sender stops before its next packet; the button comes
-        // back once it has ended.
-        if (auto download = logic_->download()) download->cancel = true;
-        cancelJob();
-        cancelled_ = true;
-        btnDLFile->setText(text("msgDL"));
-        showProgress(false);
-        showBusy();
-        return;
-    }
-    readInputs();
-    auto job = logic_->StartDownload();
-    if (!job) {
-        showNotices();
-        return;
-    }
-    cancelled_ = false;
-    btnDLFile->setText(text("msgCC"));
-    ProgressBar2->setValue(0);
-    Label1->setText("0");
-    run(Work::Download, job);
-}
-
-void TfrmDLFile::jobProgress(qint64 done, qint64 total) {
-    // One-piece downloads have no packets to count.
-    if (work_ != Work::Download || cancelled_ || total <= 0) return;
-    showProgress(true);
-    ProgressBar2->setMaximum(static_cast<int>(total));
-    ProgressBar2->setValue(static_cast<int>(done));
-    Label1->setText(QString::number(done));
-    Label2->setText(text("FormDLF_DLI2").replace("{1}", QString::number(total)));
-}
-
-void TfrmDLFile::showProgress(bool visible) {
-    for (QWidget* w : std::initializer_list<QWidget*>{ProgressBar2, lblProgressInfo_F, Label1, Label2})
-        w->setVisible(visible);
-}
+void TfrmDLFile::btnDLFileClick() { downloadClicked(); }
 
 // ---- list buttons ---------------------------------------------------------------------------------
 
@@ -399,22 +346,13 @@ void TfrmDLFile::runList(ListAction action) {
 
 // ---- jobs ---------------------------------------------------------------------------------------------
 
-bool TfrmDLFile::run(Work work, std::shared_ptr<Job> job) {
-    if (busy() || !job) return false;
-    work_ = work;
-    startJob(std::move(job));
-    showBusy();
-    return true;
-}
-
 void TfrmDLFile::showBusy() {
     const bool idle = !busy();
     for (QPushButton* b : listButtons) b->setEnabled(idle);
     for (QWidget* w : std::initializer_list<QWidget*>{cmbFileType, cmbPPL, cmbImageTimes, Button7, txtPrintWidth,
                                                       txtPrintHeight, txtXPosition, txtYPosition})
         w->setEnabled(idle);
-    // During a transfer only its cancel; after a cancel nothing until the sender ended.
-    btnDLFile->setEnabled(idle || (work_ == Work::Download && !cancelled_));
+    btnDLFile->setEnabled(downloadButtonEnabled());
     if (idle) {
         const bool templates = !logic_->kestrel() && logic_->templateButtonsEnabled();
         for (int i = 4; i < 12; ++i) listButtons[static_cast<std::size_t>(i)]->setEnabled(templates);
@@ -424,14 +362,7 @@ void TfrmDLFile::showBusy() {
 }
 
 void TfrmDLFile::jobEnded(const JobEnding& ending) {
-    const Work ended = work_;
-    work_ = Work::None;
-    if (ended == Work::Download) {
-        btnDLFile->setText(text("msgDL"));
-        if (cancelled_) showProgress(false);
-    }
-    cancelled_ = false;
-    showBusy();
+    const Work ended = endWork();
     showResults();
     if (ended == Work::Show) {
         if (logic_->flavour() == 1 || logic_->kestrel()) cmbPPL->setCurrentIndex(0);
@@ -462,18 +393,6 @@ void TfrmDLFile::showResults() {
     lblSpace_File->setText(q(logic_->spaceText));
     listButtons[11]->setText(
         text(logic_->autoformOn ? "FormDLFile_btnSwitchAutoform2" : "FormDLFile_btnSwitchAutoform1"));
-}
-
-bool TfrmDLFile::showNotices() {
-    const std::vector<Notice> notices = logic_->takeNotices();
-    for (const Notice& n : notices) {
-        const char* caption = n.icon == MsgIcon::Information ? "_MSG_Title_Message"
-                              : n.icon == MsgIcon::Warning   ? "_MSG_Title_Warn"
-                                                             : "_MSG_Title_Error";
-        if (n.key == "msgsi") caption = "_MSG_Title_Warn";
-        ctx_.ui.showMessage({ctx_.Text(caption), n.text, n.icon, MsgButtons::Ok, 0, false});
-    }
-    return !notices.empty();
 }
 
 TfrmDLFile_Kestrel::TfrmDLFile_Kestrel(AppContext& ctx, QWidget* parent) : TfrmDLFile(ctx, true, parent) {}

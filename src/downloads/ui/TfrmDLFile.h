@@ -1,9 +1,9 @@
 #pragma once
 #include <array>
 #include <memory>
-#include "core/ui/JobDialog.h"
 
 #include "downloads/FileManager.h"
+#include "downloads/ui/DownloadDialog.h"
 
 class QComboBox;
 class QGroupBox;
@@ -23,7 +23,7 @@ class AppContext;
 // the free memory. Every printer exchange runs as a job off the window's
 // thread; while one runs only the cancel of a download is enabled. Closing
 // during a transfer cancels it, waits for the sender and then closes.
-class TfrmDLFile : public JobDialog {
+class TfrmDLFile : public DownloadDialog {
     Q_OBJECT
 public:
     explicit TfrmDLFile(AppContext& ctx, QWidget* parent = nullptr);
@@ -34,14 +34,11 @@ public:
 protected:
     // The reduced twin (key/value printers only, bitmaps, no name-length checks).
     TfrmDLFile(AppContext& ctx, bool kestrel, QWidget* parent);
-    void showEvent(QShowEvent* event) override;
 
 private:
-    enum class Work { None, Show, Storage, List, Download };
-
     void buildControls();
     void LanguageIni();
-    void FormShow();
+    void FormShow() override;
     void cmbFileTypeChange();
     void ComboBox1Change();
     void cmbPPLChange();
@@ -51,23 +48,15 @@ private:
     void DoActive_Label(ListAction action);
     void DoActive_AutoTmp(ListAction action);
     void runList(ListAction action);
-    bool run(Work work, std::shared_ptr<class Job> job);
-    void jobProgress(qint64 done, qint64 total) override;
     void jobEnded(const JobEnding& ending) override;
-    void closeRequested() override;
-    void showBusy();
+    std::shared_ptr<DownloadJob> runningDownload() const override { return logic_->download(); }
+    std::shared_ptr<Job> startDownload() override { return logic_->StartDownload(); }
+    std::vector<Notice> takeNotices() override { return logic_->takeNotices(); }
+    void showBusy() override;
     void showResults();
-    void showProgress(bool visible);
-    // Shows the logic's notices; false when there were none.
-    bool showNotices();
-    void readInputs();
-    QString text(const char* key) const;
+    void readInputs() override;
 
-    AppContext& ctx_;
     std::unique_ptr<FileManager> logic_;
-    Work work_ = Work::None;
-    bool shown_ = false;
-    bool cancelled_ = false;
 
     QGroupBox* gpbDLFiles = nullptr;
     QLabel *lblDFUType = nullptr, *lblPPL_File = nullptr, *lblImageTimes = nullptr, *lblCarPosi = nullptr,
