@@ -6,6 +6,7 @@
 #include "core/TextFiles.h"
 #include "sim/FaultPlan.h"
 #include "sim/PrinterProfile.h"
+#include "sim/WireBytes.h"
 
 namespace zarvo::sim {
 
@@ -24,8 +25,6 @@ const std::string kNgNg("NG\0NG\0", 6);
 const std::string kOkOk("ok\0ok\0", 6);
 constexpr std::size_t kDefaultTagBytes = 16;
 constexpr std::size_t kMinTagBytes = 12;
-
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

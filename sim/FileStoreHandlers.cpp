@@ -1,4 +1,5 @@
 #include "sim/FileStoreHandlers.h"
+#include "sim/WireBytes.h"
 
 #include <algorithm>
 #include <array>
@@ -23,21 +24,6 @@ constexpr std::size_t kMaxChunk = 1024 * 1024;
 // A language command waiting for its end is given up past this size.
 constexpr std::size_t kMaxLanguageCommand = 1024 * 1024;
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool couldBecome(std::string_view s, std::string_view p) { return s.size() < p.size() && startsWith(p, s); }
-
-std::uint32_t le(std::string_view s, std::size_t at, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + i])) << (8 * i);
-    return v;
-}
-
-std::string leBytes(std::uint32_t v, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
-}
-
 std::optional<long long> number(std::string_view s) {
     long long v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -60,11 +46,6 @@ std::uint32_t chunkCrc(std::string_view bytes) {
     std::uint32_t crc = 0;
     for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
-}
-
-std::string setting(const PrinterProfile& p, const char* name) {
-    auto it = p.settings.find(name);
-    return it == p.settings.end() ? std::string() : it->second;
 }
 
 // A double-quoted field at pos; pos moves past it.
@@ -289,14 +270,7 @@ CommandHandler::ClaimStep FileStoreHandler::takeClaimed(SimulatedPrinter& printe
         else if (n > freeOf(printer, block_->area)) status = 4;
     }
     if (f.ackStatus != 0) status = static_cast<std::uint16_t>(f.ackStatus);
-    std::string ack(packet.substr(0, 8));
-    if (f.ackWrongNumber) ack.replace(4, 4, leBytes(number + 1, 4));
-    ack += leBytes(status, 2);
-    std::uint32_t ackSum = 0;
-    for (unsigned char c : ack) ackSum += c;
-    if (f.ackWrongSum) ++ackSum;
-    ack += leBytes(ackSum & 0xFFFF, 2);
-    answerAck(printer, ack);
+    answerAck(printer, PacketAck(packet, status, f.ackWrongNumber, f.ackWrongSum));
     if (status != 0) {
         printer.noteCommand("block " + std::to_string(number) + " rejected");
         return {kBlockPacket, false};

@@ -1,4 +1,5 @@
 #include "sim/FontStoreHandlers.h"
+#include "sim/WireBytes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,21 +20,6 @@ const std::string kRawAnnouncement = "ZZZFONTDL ";
 // A font download waiting for its bytes is given up past this size.
 constexpr std::size_t kMaxFont = 32u * 1024u * 1024u;
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool couldBecome(std::string_view s, std::string_view p) { return s.size() < p.size() && startsWith(p, s); }
-
-std::uint32_t le(std::string_view s, std::size_t at, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + i])) << (8 * i);
-    return v;
-}
-
-std::string leBytes(std::uint32_t v, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
-}
-
 std::optional<std::size_t> decimal(std::string_view s) {
     std::size_t v = 0;
     if (s.empty() || s.size() > 10) return std::nullopt;
@@ -48,11 +34,6 @@ std::optional<std::size_t> hex8(std::string_view s) {
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return v;
-}
-
-std::string setting(const PrinterProfile& p, const char* name) {
-    auto it = p.settings.find(name);
-    return it == p.settings.end() ? std::string() : it->second;
 }
 
 // The quoted fields of a text command's rest ("a" "b").
@@ -180,13 +161,7 @@ CommandHandler::ClaimStep FontStoreHandler::takeClaimed(SimulatedPrinter& printe
     else if (number != library_->next) status = 3;
     const FaultPlan& f = printer.faults();
     if (f.fontStatusAt > 0 && number + 1 == static_cast<std::uint32_t>(f.fontStatusAt)) status = 1;
-    std::string ack(packet.substr(0, 8));
-    ack += leBytes(status, 2);
-    std::uint32_t ackSum = 0;
-    for (unsigned char c : ack) ackSum += c;
-    if (f.ackWrongSum) ++ackSum;
-    ack += leBytes(ackSum & 0xFFFF, 2);
-    if (!f.silent) printer.reply(ack);
+    if (!f.silent) printer.reply(PacketAck(packet, status, false, f.ackWrongSum));
     if (status != 0) {
         printer.noteCommand("font packet " + std::to_string(number) + " rejected");
         return {whole, false};

@@ -1,4 +1,5 @@
 #include "sim/PackageHandlers.h"
+#include "sim/WireBytes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,14 +16,6 @@ constexpr const char* kKind = "firmware";
 constexpr const char* kName = "package";
 // A result that comes after the host's last read (101 reads one second apart).
 constexpr int kLateResultMs = 101000;
-
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
-std::uint32_t le32(std::string_view s, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + i])) << (8 * i);
-    return v;
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "sim/DiagnosticsReplies.h"
 #include "sim/EgretProfile.h"
 #include "sim/KestrelProfiles.h"
+#include "sim/WireBytes.h"
 
 namespace zarvo::sim {
 
@@ -35,10 +36,6 @@ const std::string kBlockWriteDc2 =
     "c";
 constexpr std::size_t kKeyHeader = 19;
 constexpr std::size_t kBlockSize = 256;
-
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-// True when s is shorter than p and p begins with s: more bytes may complete p.
-bool couldBecome(std::string_view s, std::string_view p) { return s.size() < p.size() && startsWith(p, s); }
 
 // A double-quoted field at pos; pos moves past it.
 std::optional<std::string> quotedAt(std::string_view s, std::size_t& pos) {

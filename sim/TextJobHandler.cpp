@@ -1,4 +1,5 @@
 #include "sim/TextJobHandler.h"
+#include "sim/WireBytes.h"
 
 #include <charconv>
 
@@ -7,8 +8,6 @@ namespace zarvo::sim {
 namespace {
 
 constexpr std::size_t kMaxFormat = 65536;
-
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 // The first line (without CR LF / LF) and the bytes it takes, when complete.
 std::optional<std::pair<std::string_view, std::size_t>> firstLine(std::string_view input) {

@@ -5,6 +5,7 @@
 
 #include "sim/FaultPlan.h"
 #include "sim/FileStoreHandlers.h"
+#include "sim/WireBytes.h"
 
 namespace zarvo::sim {
 
@@ -24,18 +25,6 @@ std::optional<long long> number(std::string_view s) {
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return v;
-}
-
-std::uint32_t le32(std::string_view b, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])) << (8 * i);
-    return v;
-}
-
-std::string leBytes(std::uint32_t v, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
 }
 
 // Whether `input` is `command`, or could still become it.
