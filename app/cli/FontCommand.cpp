@@ -200,7 +200,9 @@ Report font(Session& s, const Args& args) {
     if (f->library && !library) return out.fail(kExitUsage, "the " + model + " offers only fonts stored by name");
     if (f->stored && !stored) return out.fail(kExitUsage, "the " + model + " offers only the font library download");
     if (library && stored && !f->library && !f->stored)
-        return out.fail(kExitUsage, "the " + model + " offers both font downloads: choose --library or --stored");
+        return out.fail(kExitUsage, "the " + model +
+                                        " offers both font downloads: choose --library (the font button: font "
+                                        "library or user font) or --stored (a font stored under its file name)");
     s.main().reselect();
     return (f->stored || !library) ? storedFont(s, *f) : libraryFont(s, *f);
 }
