@@ -109,7 +109,8 @@ Report batch(Session& s, const std::string& path) {
     out.result.set("package", path);
     if (!scan.ok) {
         const std::string text = ctx.Text(scan.messageKey);
-        const std::string why = (text.empty() ? scan.messageKey : OneLine(text)) + (scan.detail.empty() ? "" : ": " + scan.detail);
+        const std::string why =
+            (text.empty() ? scan.messageKey : OneLine(text)) + (scan.detail.empty() ? "" : ": " + scan.detail);
         // A target the settings or the loopback guard refuse is a setting to fix: nothing was sent.
         const bool setting = scan.messageKey == kSearchMsgLoopbackOnly || scan.messageKey == kSearchMsgBadTarget;
         return out.fail(setting ? kExitUsage : kExitUnreachable, why);
@@ -146,8 +147,8 @@ Report batch(Session& s, const std::string& path) {
     }
     out.result.set("printers", printers);
     if (failed > 0)
-        out.fail(kExitPrinter, std::to_string(failed) + " of " + std::to_string(run.rows().size()) +
-                                   " printers were not updated");
+        out.fail(kExitPrinter,
+                 std::to_string(failed) + " of " + std::to_string(run.rows().size()) + " printers were not updated");
     return out;
 }
 

@@ -40,7 +40,8 @@ std::optional<FontArgs> parseFontArgs(const Args& args, Report& out) {
         else if (a == "--stored") f.stored = true;
         else if (a == "--ram") f.ram = true;
         else if (a == "--flash") f.ram = false;
-        else if ((a == "--id" || a == "--encoding") && i + 1 < args.size()) (a == "--id" ? f.fontId : f.encoding) = args[++i];
+        else if ((a == "--id" || a == "--encoding") && i + 1 < args.size())
+            (a == "--id" ? f.fontId : f.encoding) = args[++i];
         else if (!a.starts_with("--") && f.path.empty()) f.path = a;
         else {
             out.fail(kExitUsage, "font download: unexpected \"" + a + "\"");
@@ -80,7 +81,8 @@ Report storedFont(Session& s, const FontArgs& f) {
     AppContext& ctx = s.ctx();
     FontManager fm(DownloadsContext::Of(ctx), ctx.IsDebugMode());
     const std::string fileName = std::filesystem::path(f.path).filename().string();
-    if (auto refused = fm.CheckChosenFileName(fileName)) return out.fail(kExitUsage, f.path + ": " + OneLine(refused->text));
+    if (auto refused = fm.CheckChosenFileName(fileName))
+        return out.fail(kExitUsage, f.path + ": " + OneLine(refused->text));
     if (!s.main().functions().ReadFlavourAndLanguageOnce()) {
         s.settle(out);
         return out;
@@ -100,9 +102,10 @@ Report storedFont(Session& s, const FontArgs& f) {
         const auto refused = showNotices(s, fm);
         return out.fail(kExitUsage, refused ? OneLine(refused->text) : "the download did not start");
     }
-    s.progress("downloading " + fileName + " (" + (fm.path() == FontPath::Language ? "printer language"
-                                                   : fm.path() == FontPath::Chunk ? "chunk packets"
-                                                                                   : "block packets") +
+    s.progress("downloading " + fileName + " (" +
+               (fm.path() == FontPath::Language ? "printer language"
+                : fm.path() == FontPath::Chunk  ? "chunk packets"
+                                                : "block packets") +
                ")");
     ProgressLines progress(s, fileName);
     const JobEnding ending = job->run(&progress);
@@ -110,8 +113,8 @@ Report storedFont(Session& s, const FontArgs& f) {
     if (failed) out.fail(kExitPrinter, OneLine(failed->text));
     else if (ending.outcome != JobOutcome::Finished) {
         const std::string text = ctx.Text(ending.messageKey);
-        out.fail(kExitPrinter, (text.empty() ? ending.messageKey : text) +
-                                   (ending.code ? ":" + std::to_string(ending.code) : ""));
+        out.fail(kExitPrinter,
+                 (text.empty() ? ending.messageKey : text) + (ending.code ? ":" + std::to_string(ending.code) : ""));
     }
     s.settle(out);
     out.result.set("way", "stored");
@@ -140,9 +143,8 @@ Report libraryFont(Session& s, const FontArgs& f) {
         if (window != FontLibraryWindow::UserFont)
             return out.fail(kExitUsage, "the " + ctx.globals.PrtDefName + " takes a font library, without --encoding");
         const auto* end = std::end(kUserFontEncodings);
-        const auto* found = std::find_if(std::begin(kUserFontEncodings), end, [&](const char* e) {
-            return toUpperAscii(f.encoding) == e;
-        });
+        const auto* found = std::find_if(std::begin(kUserFontEncodings), end,
+                                         [&](const char* e) { return toUpperAscii(f.encoding) == e; });
         if (found == end) return out.fail(kExitUsage, "--encoding is GBK, BIG5, JIS, EUC or ASCII");
         encoding = *found;
     }
@@ -171,14 +173,14 @@ Report libraryFont(Session& s, const FontArgs& f) {
     s.progress("downloading " + fileName + ": " + std::to_string(t->packetCount()) + " packets of " +
                std::to_string(t->packetSize()) + " bytes");
     ProgressLines progress(s, fileName);
-    const StepOutcome o =
-        Drive(*t, ctx.clock, [&] { progress.jobProgress(static_cast<std::int64_t>(t->packetsSent()),
-                                                           static_cast<std::int64_t>(t->packetCount()));
-        });
+    const StepOutcome o = Drive(*t, ctx.clock, [&] {
+        progress.jobProgress(static_cast<std::int64_t>(t->packetsSent()), static_cast<std::int64_t>(t->packetCount()));
+    });
     const std::string text = OneLine(logic->endingText(o));
     out.result.set("packets", t->packetsSent());
     out.result.set("message", text);
-    if (o.kind != StepOutcome::Kind::Finished) return out.fail(kExitPrinter, text.empty() ? "the download failed" : text);
+    if (o.kind != StepOutcome::Kind::Finished)
+        return out.fail(kExitPrinter, text.empty() ? "the download failed" : text);
     out.lines.push_back(text.empty() ? "downloaded " + fileName : text);
     return out;
 }

@@ -13,9 +13,9 @@
 #include <sstream>
 
 #include "diagnostics/DiagnosticsContext.h"
+#include "diagnostics/PrinterInformation.h"
 #include "downloads/FileManager.h"
 #include "downloads/FontLibraryDownload.h"
-#include "diagnostics/PrinterInformation.h"
 #include "protocol/KeyValueProtocol.h"
 #include "sim/SimulatedPrinter.h"
 #include "support/AppFixture.h"
@@ -267,7 +267,12 @@ TEST(Cli, CommandsGiveTheirStatusAndOutput) {
          0,
          R"("way":"font library","file":"SimFont.ttf")"},
         {31, {"--printer", "1", "font", "download", "/nonexistent/font.ttf"}, 2, "", "", "cannot read"},
-        {32, {"--printer", "1", "font", "download", "--library", "--encoding", "GBK", font}, 2, "", "", "without --encoding"},
+        {32,
+         {"--printer", "1", "font", "download", "--library", "--encoding", "GBK", font},
+         2,
+         "",
+         "",
+         "without --encoding"},
         {33, {"--printer", "1", "font", "download", font}, 2, "", "", "choose --library"},
         {34, {"--printer", "3", "font", "download", "--library", font}, 1, "", "", ""},
     };
@@ -544,15 +549,16 @@ TEST(Cli, SettingsFileSavedAndLoadedThroughTheForm) {
 // The font buttons of the model choose the window: the ZL-430Z's announces a
 // user font with its encoding, the ZL-425K's stores the font under its name.
 TEST(Cli, FontDownloadTakesTheWindowOfTheModel) {
-    test::SimProcess sim({"--printer", "127.0.0.1:0,profile=two-language", "--printer", "127.0.0.1:0,profile=flavour2",
-                          "--log"},
-                         test::SimProcess::Output::KeepUnread);
+    test::SimProcess sim(
+        {"--printer", "127.0.0.1:0,profile=two-language", "--printer", "127.0.0.1:0,profile=flavour2", "--log"},
+        test::SimProcess::Output::KeepUnread);
     ASSERT_TRUE(sim.ready());
     Journal journal(sim.out());
     test::TestEnv env;
     auto port = [&](std::size_t n) { return "NET,127.0.0.1:" + std::to_string(sim.tcpPort(n)); };
     auto endpoint = [&](std::size_t n) { return "tcp 127.0.0.1:" + std::to_string(sim.tcpPort(n)); };
-    env.write("files/PrinterList.txt", "Zarvo ZL-430Z|NET|" + port(0) + "||0\r\nZarvo ZL-425K|NET|" + port(1) + "||0\r\n");
+    env.write("files/PrinterList.txt",
+              "Zarvo ZL-430Z|NET|" + port(0) + "||0\r\nZarvo ZL-425K|NET|" + port(1) + "||0\r\n");
     env.write("../SimFont.ttf", std::string(5000, 'F'));
     env.write("../Sim Font.ttf", "F");
     const std::string font = (env.root() / "SimFont.ttf").string();
@@ -564,10 +570,18 @@ TEST(Cli, FontDownloadTakesTheWindowOfTheModel) {
         std::string out;   // on standard output
         std::string sent;  // in what the printer received ("" = nothing may reach it)
     } rows[] = {
-        {1, 0, {"--json", "font", "download", "--library", "--encoding", "big5", font}, 0,
-         R"("way":"user font","file":"SimFont.ttf","encoding":"BIG5")", "userfont_download"},
+        {1,
+         0,
+         {"--json", "font", "download", "--library", "--encoding", "big5", font},
+         0,
+         R"("way":"user font","file":"SimFont.ttf","encoding":"BIG5")",
+         "userfont_download"},
         {2, 0, {"font", "download", "--library", "--encoding", "UTF8", font}, 2, "", ""},
-        {3, 1, {"--json", "font", "download", "--ram", font}, 0, R"("way":"stored","file":"SimFont.ttf","area":"ram")",
+        {3,
+         1,
+         {"--json", "font", "download", "--ram", font},
+         0,
+         R"("way":"stored","file":"SimFont.ttf","area":"ram")",
          "type:fonts;name:SimFont.ttf;"},
         {4, 1, {"font", "download", (env.root() / "Sim Font.ttf").string()}, 2, "", ""},
         {5, 1, {"font", "download", "--library", font}, 2, "", ""},
@@ -598,15 +612,15 @@ TEST(Cli, FirmwareBatchUpdatesEveryPrinterThatAnswers) {
     std::filesystem::remove_all(received);
     // Three printers that take the package, searched on 127.0.0.94; one that
     // refuses section 2, searched on 127.0.0.97.
-    test::SimProcess good({"--files", received, "--printers",
-                           "3,first=127.0.0.94,port=0,model=Zarvo ZL-420T,pkgflash=0,pkgquiet=300", "--discovery",
-                           "127.0.0.94", "--discovery-port", "0", "--log"},
-                          test::SimProcess::Output::KeepUnread);
+    test::SimProcess good(
+        {"--files", received, "--printers", "3,first=127.0.0.94,port=0,model=Zarvo ZL-420T,pkgflash=0,pkgquiet=300",
+         "--discovery", "127.0.0.94", "--discovery-port", "0", "--log"},
+        test::SimProcess::Output::KeepUnread);
     ASSERT_TRUE(good.ready());
     Journal journal(good.out());
-    test::SimProcess refusing({"--printer",
-                               "127.0.0.97:0,model=Zarvo ZL-420T,pkgflash=0,pkgquiet=300,pkgstatus=3,pkgat=2,name=Refuser",
-                               "--discovery", "127.0.0.97", "--discovery-port", "0"});
+    test::SimProcess refusing(
+        {"--printer", "127.0.0.97:0,model=Zarvo ZL-420T,pkgflash=0,pkgquiet=300,pkgstatus=3,pkgat=2,name=Refuser",
+         "--discovery", "127.0.0.97", "--discovery-port", "0"});
     ASSERT_TRUE(refusing.ready());
     auto udpPort = [](test::SimProcess& sim, const std::string& address) {
         for (const auto& line : sim.lines())
@@ -619,12 +633,12 @@ TEST(Cli, FirmwareBatchUpdatesEveryPrinterThatAnswers) {
 
     test::TestEnv env;
     const std::string chosen = "127.0.0.94:" + std::to_string(good.tcpPort(0));
-    env.write("files/PrinterList.txt", "Zarvo ZL-420T|NET|NET," + chosen + "|line 1|0\r\nZarvo ZL-428K|NET|NET," +
-                                           chosen + "||0\r\n");
+    env.write("files/PrinterList.txt",
+              "Zarvo ZL-420T|NET|NET," + chosen + "|line 1|0\r\nZarvo ZL-428K|NET|NET," + chosen + "||0\r\n");
     const std::string option = env.read("files/Option.ini");
     auto searchOn = [&](const std::string& target, int port) {
-        env.write("files/Option.ini", option + "\r\n[NetSearch]\r\nTarget=" + target +
-                                          "\r\nBatchPort=" + std::to_string(port) + "\r\n");
+        env.write("files/Option.ini",
+                  option + "\r\n[NetSearch]\r\nTarget=" + target + "\r\nBatchPort=" + std::to_string(port) + "\r\n");
     };
     const std::string samples = std::string(ZARVO_SOURCE_DIR) + "/data/samples/";
     const std::string package = samples + "FirmwareTwoSections.pkg";
@@ -636,9 +650,17 @@ TEST(Cli, FirmwareBatchUpdatesEveryPrinterThatAnswers) {
         int exit;
         std::vector<std::string> out;
     } rows[] = {
-        {1, "127.0.0.94", goodPort, {"firmware", "--batch", package}, 0,
+        {1,
+         "127.0.0.94",
+         goodPort,
+         {"firmware", "--batch", package},
+         0,
          {"ok      ", "127.0.0.94:", "127.0.0.95:", "127.0.0.96:"}},
-        {2, "127.0.0.97", refusingPort, {"--json", "firmware", "--batch", package}, 1,
+        {2,
+         "127.0.0.97",
+         refusingPort,
+         {"--json", "firmware", "--batch", package},
+         1,
          {R"("printers":[{"name":"Refuser","ip":"127.0.0.97:)", R"(","ok":false,)"}},
         // nobody answers on .95: no printer found
         {3, "127.0.0.95", goodPort, {"firmware", "--batch", package}, 3, {}},
