@@ -94,6 +94,8 @@ Report storedFont(Session& s, const FontArgs& f) {
         if (out.exit == kExitOk) out.fail(kExitPrinter, OneLine(failed->text));
         return out;
     }
+    if (!f.fontId.empty() && !fm.dplFieldsShown())
+        return out.fail(kExitUsage, "the font ID (--id) is for DPL printers that take fonts in their language");
     fm.inputs.path = f.path;
     if (!f.fontId.empty()) fm.inputs.fontId = f.fontId;
     auto job = fm.StartDownload();
@@ -110,13 +112,14 @@ Report storedFont(Session& s, const FontArgs& f) {
     ProgressLines progress(s, fileName);
     const JobEnding ending = job->run(&progress);
     const auto failed = showNotices(s, fm);
-    if (failed) out.fail(kExitPrinter, OneLine(failed->text));
-    else if (ending.outcome != JobOutcome::Finished) {
+    // 3 when the port did not open, 1 after an error; a warning (no room) fails too.
+    s.settle(out);
+    if (out.exit == kExitOk && failed) out.fail(kExitPrinter, OneLine(failed->text));
+    if (out.exit == kExitOk && ending.outcome != JobOutcome::Finished) {
         const std::string text = ctx.Text(ending.messageKey);
         out.fail(kExitPrinter,
                  (text.empty() ? ending.messageKey : text) + (ending.code ? ":" + std::to_string(ending.code) : ""));
     }
-    s.settle(out);
     out.result.set("way", "stored");
     out.result.set("file", fileName);
     out.result.set("area", f.ram ? "ram" : "flash");
