@@ -8,6 +8,8 @@ std::vector<Command> FileCommands();
 std::vector<Command> FirmwareCommands();
 std::vector<Command> BlockCommands();
 std::vector<Command> SettingsCommands();
+std::vector<Command> FontCommands();
+std::vector<Command> PrintTestCommands();
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> all = [] {
@@ -16,7 +18,9 @@ const std::vector<Command>& Commands() {
         for (Command& c : BlockCommands()) v.push_back(std::move(c));
         for (Command& c : SettingsCommands()) v.push_back(std::move(c));
         for (Command& c : FileCommands()) v.push_back(std::move(c));
+        for (Command& c : FontCommands()) v.push_back(std::move(c));
         for (Command& c : FirmwareCommands()) v.push_back(std::move(c));
+        for (Command& c : PrintTestCommands()) v.push_back(std::move(c));
         return v;
     }();
     return all;

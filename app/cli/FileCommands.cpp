@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "Commands.h"
+#include "Progress.h"
 #include "downloads/DownloadJob.h"
 #include "downloads/FileManager.h"
 #include "downloads/StoredFileCommands.h"
@@ -157,24 +158,6 @@ Report files(Session& s, const Args& args) {
     if (args.front() == "delete") return filesAct(s, *f, false);
     return out.fail(kExitUsage, "files: unknown action \"" + args.front() + "\" (list, print, delete)");
 }
-
-// Progress of a transfer on standard error, when it is a terminal.
-class ProgressLines : public JobListener {
-public:
-    ProgressLines(const Session& s, std::string name) : s_(s), name_(std::move(name)) {}
-    void jobProgress(std::int64_t done, std::int64_t total) override {
-        if (total <= 0) return;
-        const int percent = static_cast<int>(done * 100 / total);
-        if (percent / 10 == last_ / 10) return;
-        last_ = percent;
-        s_.progress(name_ + ": " + std::to_string(percent) + "%");
-    }
-
-private:
-    const Session& s_;
-    std::string name_;
-    int last_ = -10;
-};
 
 Report download(Session& s, const Args& args) {
     Report out;

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "catalogue/ModelCatalogue.h"
 #include "core/TextFiles.h"
+#include "downloads/FileManager.h"
 #include "downloads/FontCommands.h"
 #include "downloads/TransferPackets.h"
 
@@ -165,6 +167,14 @@ std::string FontLibraryDownload::progressText() const {
 std::string FontLibraryDownload::endingText(const StepOutcome& outcome) const {
     if (outcome.messageKey.empty()) return {};
     return text(outcome.messageKey) + outcome.detail;
+}
+
+std::unique_ptr<FontLibraryDownload> FontLibraryDownloadFor(const DownloadsContext& ctx, FontLibraryWindow window) {
+    const std::string& model = ctx.globals.PrtBasName;
+    const bool quick = InCatalogueList(ctx.settings, "GDS", model);
+    const std::size_t packetSize = InCatalogueList(ctx.settings, "PackageSize4096", model) ? 4096 : 1024;
+    return std::make_unique<FontLibraryDownload>(ctx.channel, ctx.protocolSettings, ctx.globals, window, quick,
+                                                 packetSize);
 }
 
 }  // namespace zarvo

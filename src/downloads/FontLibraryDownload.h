@@ -14,6 +14,8 @@
 
 namespace zarvo {
 
+struct DownloadsContext;
+
 // The two font library windows: a whole font library, or a user font with its
 // character encoding.
 enum class FontLibraryWindow { Library, UserFont };
@@ -23,6 +25,8 @@ inline constexpr std::size_t kUserFontLimit = 3133441;
 // A font library past this size is refused (a printer's font memory is far smaller).
 inline constexpr std::size_t kFontLibraryCap = 16u * 1024u * 1024u;
 inline constexpr const char* kFontLibraryIoKey = "FormDownloadFont_ErrIO";
+// The character encodings a user font is announced with (the first is the default).
+inline constexpr const char* kUserFontEncodings[] = {"GBK", "BIG5", "JIS", "EUC", "ASCII"};
 
 // The font library transfer, one step per timer tick: the announcement and
 // its "OK", then per packet the timer block packet, a pause (1000 ms after the
@@ -106,5 +110,10 @@ private:
     ChannelPackageLink link_;
     std::unique_ptr<FontLibraryTransfer> transfer_;
 };
+
+// The logic of a font library window for the selected model: key/value
+// announcements for the models of "GDS", 4096-byte packets for those of
+// "PackageSize4096".
+std::unique_ptr<FontLibraryDownload> FontLibraryDownloadFor(const DownloadsContext& ctx, FontLibraryWindow window);
 
 }  // namespace zarvo

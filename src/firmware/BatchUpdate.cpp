@@ -113,16 +113,10 @@ std::optional<std::string> BatchUpdate::choosePackage(const std::string& path) {
     if (rows_.empty()) return text("FormDownloadScanPrinterTip");
     package_.reset();
     packagePath_.clear();
-    std::string key;
-    auto bytes = ReadFirmwareFile(path, &key);
-    if (!bytes) return text(key);
-    const PackageCheck check = FirmwarePackage::check(*bytes);
-    if (!check.ok()) {
-        return PackageEndingText(ctx_.channelMessages,
-                                 StepOutcome::failed(PackageProblemKey(check.problem), PackageProblemDetail(check)));
-    }
+    std::vector<std::uint8_t> bytes;
+    if (auto problem = ReadBatchPackage(ctx_, path, &bytes)) return problem;
     // One buffer, read by every worker and changed by none.
-    package_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+    package_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     packagePath_ = path;
     return std::nullopt;
 }
@@ -236,6 +230,20 @@ void BatchUpdate::joinAll() {
     for (auto& w : workers_) w->thread->join();
     // Endings still in the inbox are applied by the next pump(); joined
     // workers whose ending was applied are gone already.
+}
+
+std::optional<std::string> ReadBatchPackage(AppContext& ctx, const std::string& path,
+                                            std::vector<std::uint8_t>* bytes) {
+    std::string key;
+    auto read = ReadFirmwareFile(path, &key);
+    if (!read) return ctx.Text(key);
+    const PackageCheck check = FirmwarePackage::check(*read);
+    if (!check.ok()) {
+        return PackageEndingText(ctx.channelMessages,
+                                 StepOutcome::failed(PackageProblemKey(check.problem), PackageProblemDetail(check)));
+    }
+    if (bytes) *bytes = std::move(*read);
+    return std::nullopt;
 }
 
 bool BatchUpdateOpens(AppContext& ctx, FunctionRunner& runner) {

@@ -149,6 +149,12 @@ private:
     std::vector<std::unique_ptr<Worker>> workers_;
 };
 
+// Reads and checks the package file of a batch run: nullopt with the bytes in
+// `bytes` (when given) for a package, else the message to show (a file that
+// cannot be read, or its reason for being no package).
+std::optional<std::string> ReadBatchPackage(AppContext& ctx, const std::string& path,
+                                            std::vector<std::uint8_t>* bytes = nullptr);
+
 // The main window's batch update button (no printer check): for a model of
 // the version-query list the port is opened and, when it opened, the
 // protocol flavour read and the port closed. Flavour 1 opens the batch

@@ -139,7 +139,7 @@ TextEncoding TextPrinting::encoding(const PrintTextRequest& r) const {
     return enc;
 }
 
-bool TextPrinting::check(const PrintTextRequest& r) {
+bool TextPrinting::Check(const PrintTextRequest& r) {
     if (trim(r.text).empty()) {
         ctx_.MsgError(text("_Err_ImportNull"));
         return false;
@@ -234,7 +234,7 @@ bool TextPrinting::prepare(const PrintTextRequest& r, PrintWrites& writes) {
 }
 
 bool TextPrinting::Print(const PrintTextRequest& request) {
-    if (!check(request)) return false;
+    if (!Check(request)) return false;
     PrinterChannel& channel = ctx_.printerChannel;
     const int opened = channel.ChannelOpen(ctx_.globals.CurrentPort);
     if (!OpenSucceeded(opened)) {

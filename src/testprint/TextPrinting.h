@@ -68,12 +68,14 @@ public:
     // the connection; every failure is shown once as an error box. True when
     // everything was written. Runs as a job off the window's thread.
     bool Print(const PrintTextRequest& request);
+    // The checks Print makes before it opens the connection: false (the
+    // reason shown as an error box) when the request is refused.
+    bool Check(const PrintTextRequest& request);
     // The writes the request makes before any printer exchange (for the
     // windows that need none): the label and TForm25 jobs.
     PrintWrites Writes(const PrintTextRequest& request, bool labelPaper = false) const;
 
 private:
-    bool check(const PrintTextRequest& request);
     // The printer exchanges before the writes; false when the print ends.
     bool prepare(const PrintTextRequest& request, PrintWrites& writes);
     TextEncoding encoding(const PrintTextRequest& request) const;

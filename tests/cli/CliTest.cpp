@@ -8,17 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "diagnostics/DiagnosticsContext.h"
 #include "diagnostics/PrinterInformation.h"
+#include "downloads/FileManager.h"
+#include "downloads/FontLibraryDownload.h"
 #include "protocol/KeyValueProtocol.h"
 #include "sim/SimulatedPrinter.h"
 #include "support/AppFixture.h"
 #include "support/SimProcess.h"
 #include "support/StartedMainWindow.h"
 #include "support/TestEnv.h"
+#include "testprint/PrintTextDispatch.h"
+#include "testprint/TextPrinting.h"
 
 extern char** environ;
 
@@ -43,6 +48,8 @@ CliRun RunCli(const test::TestEnv& env, const std::vector<std::string>& args) {
         vars.push_back(v);
     }
     vars.push_back("LANG=en_US.UTF-8");
+    // Every search of the tool stays on loopback, also when run outside ctest.
+    vars.push_back("ZARVO_LOOPBACK_ONLY=1");
     vars.push_back("ZARVO_PROGRAM_DIR=" + env.env().programDir.string());
     vars.push_back("LOCALAPPDATA=" + env.env().localAppData.string());
     vars.push_back("ZARVO_SYSTEM_DRIVE=" + env.env().systemDrive.string());
@@ -97,8 +104,9 @@ class Journal {
 public:
     explicit Journal(int fd) : fd_(fd) {}
     // The bytes received on `endpoint` ("tcp 127.0.0.1:PORT") since the last
-    // call, once that connection was closed (or after a bounded wait).
-    std::string receivedUntilClosed(const std::string& endpoint) {
+    // call, once that connection was closed (or after a bounded wait); the
+    // printer's other lines (printed labels and their text) go to `notes`.
+    std::string receivedUntilClosed(const std::string& endpoint, std::vector<std::string>* notes = nullptr) {
         std::string bytes;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -107,6 +115,7 @@ public:
             if (!line.starts_with(endpoint + " ")) continue;
             const std::string rest = line.substr(endpoint.size() + 1);
             if (rest == "closed") return bytes;
+            if (notes && !rest.starts_with("< ") && !rest.starts_with("> ")) notes->push_back(rest);
             if (rest.starts_with("< ")) {
                 const auto colon = rest.find(": ");
                 if (colon != std::string::npos) bytes += unescape(rest.substr(colon + 2));
@@ -176,11 +185,12 @@ private:
     std::string pending_;
 };
 
-// Three simulated printers on loopback: text commands with the cover open,
+// Three simulated printers on loopback: text commands with the cover open
+// (taking font libraries in the 4096-byte packets of its model),
 // the key/value form's printer, and one that never answers.
 struct Printers {
     Printers()
-        : sim({"--printer", "127.0.0.1:0,profile=tspl-flavour1,status=CoverOpen", "--printer",
+        : sim({"--printer", "127.0.0.1:0,profile=tspl-flavour1,status=CoverOpen,set.font_packet_size=4096", "--printer",
                "127.0.0.1:0,profile=kestrel", "--printer", "127.0.0.1:0,profile=tspl-flavour1,silent=1", "--log"},
               test::SimProcess::Output::KeepUnread),
           journal(sim.out()) {
@@ -200,6 +210,8 @@ struct Printers {
 TEST(Cli, CommandsGiveTheirStatusAndOutput) {
     Printers p;
     ASSERT_TRUE(p.sim.ready());
+    p.env.write("../SimFont.ttf", std::string(5000, 'F'));
+    const std::string font = (p.env.root() / "SimFont.ttf").string();
     struct Row {
         int number;
         std::vector<std::string> args;
@@ -244,6 +256,25 @@ TEST(Cli, CommandsGiveTheirStatusAndOutput) {
         {23, {"--port", "NET,127.0.0.1:1", "--model", "Zarvo ZL-420T", "info"}, 3, "", "", "connection refused"},
         {24, {"--printer", "3", "--json", "get", "density"}, 1, R"("values":{"density":null})"},
         {25, {"--printer", "3", "info"}, 1, "", "", "did not answer"},
+        // test print: the TSPL printer gets the label window's job
+        {26, {"--printer", "1", "--json", "print-test"}, 0, R"("window":"label","text":"Zarvo test print)"},
+        {27, {"--printer", "1", "print-test", "--width", "wide"}, 2, "", "", "--width takes a whole number"},
+        {28, {"--printer", "1", "print-test", std::string(5000, 'x')}, 2, "", "", "shorter than 5000 characters"},
+        {29, {"--port", "NET,127.0.0.1:1", "--model", "Zarvo ZL-420T", "print-test"}, 3, "", "", "connection refused"},
+        // font download: the ZL-420T's font button opens the font library window
+        {30,
+         {"--printer", "1", "--json", "font", "download", "--library", font},
+         0,
+         R"("way":"font library","file":"SimFont.ttf")"},
+        {31, {"--printer", "1", "font", "download", "/nonexistent/font.ttf"}, 2, "", "", "cannot read"},
+        {32,
+         {"--printer", "1", "font", "download", "--library", "--encoding", "GBK", font},
+         2,
+         "",
+         "",
+         "without --encoding"},
+        {33, {"--printer", "1", "font", "download", font}, 2, "", "", "choose --library"},
+        {34, {"--printer", "3", "font", "download", "--library", font}, 1, "", "", ""},
     };
     for (const Row& r : rows) {
         p.journal.drain();
@@ -305,6 +336,24 @@ TEST(Cli, TheJournalShowsTheBytesTheWindowSends) {
              w.ctx.keyValue.SetVal("density", "9");
              w.ctx.printerChannel.ChannelClose();
          }},
+        {7,
+         {"print-test", "Hello \"label\""},
+         [](auto& w) {
+             // The print-text button, then the chosen window's Print with its default size.
+             struct Openers : PrintTextOpeners {
+                 PrintTextWindow window = PrintTextWindow::None;
+                 std::string paperWidth;
+                 void OpenPrintTextWindow(PrintTextWindow x, const std::string& width) override {
+                     window = x;
+                     paperWidth = width;
+                 }
+             } openers;
+             w.logic.reselect();
+             PrintTextDispatch(w.ctx, w.logic.functions(), openers).btnPrintTextClick();
+             TextPrinting window(w.ctx, openers.window, openers.paperWidth);
+             window.Print({"Hello \"label\"", window.sizes().defaultWidth, window.sizes().defaultHeight});
+             w.logic.functions().ClosePort();
+         }},
     };
     for (const Row& r : rows) {
         std::vector<std::string> args{"--printer", "1"};
@@ -312,7 +361,16 @@ TEST(Cli, TheJournalShowsTheBytesTheWindowSends) {
         p.journal.drain();
         const CliRun run = RunCli(p.env, args);
         ASSERT_EQ(run.exit, 0) << "row " << r.number << ": " << run.err;
-        const std::string journal = p.journal.receivedUntilClosed(p.endpoint(0));
+        std::vector<std::string> printed;
+        std::string journal = p.journal.receivedUntilClosed(p.endpoint(0), &printed);
+        if (r.number == 7) {
+            // The print window opens a connection of its own after the button's.
+            journal += p.journal.receivedUntilClosed(p.endpoint(0), &printed);
+            // The simulator printed the label with the text as typed.
+            std::string lines;
+            for (const std::string& l : printed) lines += l + "\n";
+            EXPECT_NE(lines.find("line 1: Hello \"label\""), std::string::npos) << lines;
+        }
 
         test::AppFixture f;
         std::shared_ptr<sim::SimulatedPrinter> printer;
@@ -486,4 +544,159 @@ TEST(Cli, SettingsFileSavedAndLoadedThroughTheForm) {
     EXPECT_EQ(run.exit, 2) << run.out << run.err;
     run = RunCli(env, {"--printer", "1", "settings", "save", (env.root() / "two words").string()});
     EXPECT_EQ(run.exit, 2) << run.err;
+}
+
+// The font buttons of the model choose the window: the ZL-430Z's announces a
+// user font with its encoding, the ZL-425K's stores the font under its name.
+TEST(Cli, FontDownloadTakesTheWindowOfTheModel) {
+    test::SimProcess sim(
+        {"--printer", "127.0.0.1:0,profile=two-language", "--printer", "127.0.0.1:0,profile=flavour2", "--log"},
+        test::SimProcess::Output::KeepUnread);
+    ASSERT_TRUE(sim.ready());
+    Journal journal(sim.out());
+    test::TestEnv env;
+    auto port = [&](std::size_t n) { return "NET,127.0.0.1:" + std::to_string(sim.tcpPort(n)); };
+    auto endpoint = [&](std::size_t n) { return "tcp 127.0.0.1:" + std::to_string(sim.tcpPort(n)); };
+    env.write("files/PrinterList.txt",
+              "Zarvo ZL-430Z|NET|" + port(0) + "||0\r\nZarvo ZL-425K|NET|" + port(1) + "||0\r\n");
+    env.write("../SimFont.ttf", std::string(5000, 'F'));
+    env.write("../Sim Font.ttf", "F");
+    const std::string font = (env.root() / "SimFont.ttf").string();
+    struct Row {
+        int number;
+        std::size_t printer;  // 0 or 1
+        std::vector<std::string> args;
+        int exit;
+        std::string out;   // on standard output
+        std::string sent;  // in what the printer received ("" = nothing may reach it)
+    } rows[] = {
+        {1,
+         0,
+         {"--json", "font", "download", "--library", "--encoding", "big5", font},
+         0,
+         R"("way":"user font","file":"SimFont.ttf","encoding":"BIG5")",
+         "userfont_download"},
+        {2, 0, {"font", "download", "--library", "--encoding", "UTF8", font}, 2, "", ""},
+        {3,
+         1,
+         {"--json", "font", "download", "--ram", font},
+         0,
+         R"("way":"stored","file":"SimFont.ttf","area":"ram")",
+         "type:fonts;name:SimFont.ttf;"},
+        {4, 1, {"font", "download", (env.root() / "Sim Font.ttf").string()}, 2, "", ""},
+        {5, 1, {"font", "download", "--library", font}, 2, "", ""},
+    };
+    for (const Row& r : rows) {
+        std::vector<std::string> args{"--printer", std::to_string(r.printer + 1)};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        journal.drain();
+        const CliRun run = RunCli(env, args);
+        EXPECT_EQ(run.exit, r.exit) << "row " << r.number << "\nout: " << run.out << "\nerr: " << run.err;
+        EXPECT_NE(run.out.find(r.out), std::string::npos) << "row " << r.number << ": " << run.out;
+        if (r.sent.empty()) {
+            EXPECT_FALSE(journal.connected(endpoint(r.printer))) << "row " << r.number << " reached the printer";
+        } else {
+            const std::string sent = journal.receivedUntilQuiet(endpoint(r.printer));
+            EXPECT_NE(sent.find(r.sent), std::string::npos) << "row " << r.number;
+            EXPECT_NE(sent.find(std::string(64, 'F')), std::string::npos) << "row " << r.number << ": no font bytes";
+        }
+    }
+}
+
+// The batch update: the printers that answer the search on the configured
+// target and batch port each get the package; one line per printer and the
+// exit status tell how it went.
+TEST(Cli, FirmwareBatchUpdatesEveryPrinterThatAnswers) {
+    const std::string received =
+        (std::filesystem::temp_directory_path() / ("zarvo-cli-batch-" + std::to_string(::getpid()))).string();
+    std::filesystem::remove_all(received);
+    // Three printers that take the package, searched on 127.0.0.94; one that
+    // refuses section 2, searched on 127.0.0.97.
+    test::SimProcess good(
+        {"--files", received, "--printers", "3,first=127.0.0.94,port=0,model=Zarvo ZL-420T,pkgflash=0,pkgquiet=300",
+         "--discovery", "127.0.0.94", "--discovery-port", "0", "--log"},
+        test::SimProcess::Output::KeepUnread);
+    ASSERT_TRUE(good.ready());
+    Journal journal(good.out());
+    test::SimProcess refusing(
+        {"--printer", "127.0.0.97:0,model=Zarvo ZL-420T,pkgflash=0,pkgquiet=300,pkgstatus=3,pkgat=2,name=Refuser",
+         "--discovery", "127.0.0.97", "--discovery-port", "0"});
+    ASSERT_TRUE(refusing.ready());
+    auto udpPort = [](test::SimProcess& sim, const std::string& address) {
+        for (const auto& line : sim.lines())
+            if (line.starts_with("udp " + address + ":")) return std::atoi(line.c_str() + 5 + address.size());
+        return -1;
+    };
+    const int goodPort = udpPort(good, "127.0.0.94"), refusingPort = udpPort(refusing, "127.0.0.97");
+    ASSERT_GT(goodPort, 0);
+    ASSERT_GT(refusingPort, 0);
+
+    test::TestEnv env;
+    const std::string chosen = "127.0.0.94:" + std::to_string(good.tcpPort(0));
+    env.write("files/PrinterList.txt",
+              "Zarvo ZL-420T|NET|NET," + chosen + "|line 1|0\r\nZarvo ZL-428K|NET|NET," + chosen + "||0\r\n");
+    const std::string option = env.read("files/Option.ini");
+    auto searchOn = [&](const std::string& target, int port) {
+        env.write("files/Option.ini",
+                  option + "\r\n[NetSearch]\r\nTarget=" + target + "\r\nBatchPort=" + std::to_string(port) + "\r\n");
+    };
+    const std::string samples = std::string(ZARVO_SOURCE_DIR) + "/data/samples/";
+    const std::string package = samples + "FirmwareTwoSections.pkg";
+    struct Row {
+        int number;
+        std::string target;
+        int port;
+        std::vector<std::string> args;
+        int exit;
+        std::vector<std::string> out;
+    } rows[] = {
+        {1,
+         "127.0.0.94",
+         goodPort,
+         {"firmware", "--batch", package},
+         0,
+         {"ok      ", "127.0.0.94:", "127.0.0.95:", "127.0.0.96:"}},
+        {2,
+         "127.0.0.97",
+         refusingPort,
+         {"--json", "firmware", "--batch", package},
+         1,
+         {R"("printers":[{"name":"Refuser","ip":"127.0.0.97:)", R"(","ok":false,)"}},
+        // nobody answers on .95: no printer found
+        {3, "127.0.0.95", goodPort, {"firmware", "--batch", package}, 3, {}},
+        // not a package, or bad usage: nothing sent, not even the search
+        {4, "127.0.0.94", goodPort, {"firmware", "--batch", samples + "FirmwareTruncated.pkg"}, 2, {}},
+        {5, "127.0.0.94", goodPort, {"firmware", "--batch", "--method", "DFU", package}, 2, {}},
+        // a model without the batch update
+        {6, "127.0.0.94", goodPort, {"--printer", "2", "firmware", "--batch", package}, 2, {}},
+    };
+    for (const Row& r : rows) {
+        searchOn(r.target, r.port);
+        std::vector<std::string> args{"--printer", "1"};
+        if (r.args.front() == "--printer") args.clear();
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        journal.drain();
+        const CliRun run = RunCli(env, args);
+        EXPECT_EQ(run.exit, r.exit) << "row " << r.number << "\nout: " << run.out << "\nerr: " << run.err;
+        for (const std::string& o : r.out)
+            EXPECT_NE(run.out.find(o), std::string::npos) << "row " << r.number << ": " << run.out;
+        if (r.exit == 2) {
+            EXPECT_FALSE(journal.connected("tcp " + chosen)) << "row " << r.number << " reached a printer";
+        }
+        if (r.number == 1) {
+            // Every printer holds exactly the package.
+            std::ifstream in(package, std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            for (std::size_t n = 0; n < 3; ++n) {
+                std::ifstream got(received + "/127.0.0." + std::to_string(94 + n) + "_" +
+                                      std::to_string(good.tcpPort(n)) + "/firmware-package.bin",
+                                  std::ios::binary);
+                std::stringstream gotBytes;
+                gotBytes << got.rdbuf();
+                EXPECT_TRUE(gotBytes.str() == bytes.str()) << "printer " << n;
+            }
+        }
+    }
+    std::filesystem::remove_all(received);
 }
