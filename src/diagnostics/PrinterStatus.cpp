@@ -28,11 +28,14 @@ std::optional<std::vector<std::string>> StatusKeysFlavour2(std::span<const std::
 }
 
 PrinterStatusResult PrinterStatus::Refresh() {
-    PrinterStatusResult result;
     DiagnosticsSession session(ctx_);
-    if (!session.opened()) return result;
+    if (!session.opened()) return {};
+    return Read(session.kv());
+}
+
+PrinterStatusResult PrinterStatus::Read(KeyValueProtocol& kv) {
+    PrinterStatusResult result;
     result.opened = true;
-    KeyValueProtocol& kv = session.kv();
     ReadDiagnosticsFlavour(ctx_, kv);
 
     const int flavour = ctx_.globals.ProtocolFlavour;

@@ -87,6 +87,9 @@ class PrinterStatus {
 public:
     explicit PrinterStatus(DiagnosticsContext ctx) : ctx_(ctx) {}
     PrinterStatusResult Refresh();
+    // The same reading on a port the caller has opened (flavour, then the
+    // status bytes); `opened` is set.
+    PrinterStatusResult Read(KeyValueProtocol& kv);
 
 private:
     DiagnosticsContext ctx_;
