@@ -33,10 +33,10 @@ PrinterStatusResult PrinterStatus::Refresh() {
     return Read(session.kv());
 }
 
-PrinterStatusResult PrinterStatus::Read(KeyValueProtocol& kv) {
+PrinterStatusResult PrinterStatus::Read(KeyValueProtocol& kv, Flavour flavourState) {
     PrinterStatusResult result;
     result.opened = true;
-    ReadDiagnosticsFlavour(ctx_, kv);
+    if (flavourState == Flavour::Read) ReadDiagnosticsFlavour(ctx_, kv);
 
     const int flavour = ctx_.globals.ProtocolFlavour;
     std::optional<std::vector<std::string>> keys;

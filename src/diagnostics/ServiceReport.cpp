@@ -164,7 +164,7 @@ ServiceReportData ServiceReport::Gather(JobContext* job) {
         const std::string serial = info.ReadSerialNumber(kv, m);
         data.serialNumber = serial.empty() ? ReportItem::failed() : ReportItem::read(serial);
         step();
-        const PrinterStatusResult status = PrinterStatus(ctx_).Read(kv);
+        const PrinterStatusResult status = PrinterStatus(ctx_).Read(kv, PrinterStatus::Flavour::AlreadyRead);
         switch (status.shown) {
         case PrinterStatusResult::Shown::Nothing: data.status = ReportItem::notAvailable(); break;
         case PrinterStatusResult::Shown::ReadFailure: data.status = ReportItem::failed(); break;

@@ -71,7 +71,7 @@ struct ServiceReportData {
     ReportItem firmwareVersion;
     ReportItem productionDate;  // "YYYY-MM-DD", or the printer's own text
     ReportItem mileage;         // the print head's printed length, with its unit
-    ReportItem status;          // Read: the condition keys are in statusKeys
+    ReportItem status;          // Read: the conditions present are in statusKeys (none: ready)
     std::vector<std::string> statusKeys;
     ReportSettings settings;
 };

@@ -41,7 +41,7 @@ TEST(ServiceReport, GathersEveryItemInOneSessionAndThenTheSettings) {
     const ServiceReportData data = report.Gather();
 
     EXPECT_EQ(b.journalFrom(0), (Journal{"getval factory_produce_time", "getval version", "getval mileage",
-                                         "getval version", "getval serial_no", "getval version", "getval printer_status"}));
+                                         "getval version", "getval serial_no", "getval printer_status"}));
     EXPECT_TRUE(portClosedForSettings) << "the settings reader opens the port itself";
     EXPECT_TRUE(b.portClosed());
     EXPECT_TRUE(b.f.ui.boxes.empty());
@@ -64,7 +64,7 @@ TEST(ServiceReport, GathersEveryItemInOneSessionAndThenTheSettings) {
 
 // A silent printer ends the report with every printer item "could not be
 // read", in no more (virtual) time than the information and status windows
-// and the serial number read take for it.
+// take for it together.
 TEST(ServiceReport, ASilentPrinterEndsBoundedWithItemsThatCouldNotBeRead) {
     const char* model = "Zarvo ZL-420T";
     const char* setup = "tspl-flavour1,silent=1";
@@ -73,10 +73,6 @@ TEST(ServiceReport, ASilentPrinterEndsBoundedWithItemsThatCouldNotBeRead) {
         DiagnosticsBench b(model, setup);
         PrinterInformation(b.diagnostics()).Read();
         PrinterStatus(b.diagnostics()).Refresh();
-        DiagnosticsContext ctx = b.diagnostics();
-        DiagnosticsSession session(ctx);
-        PrinterInformation info(ctx);
-        EXPECT_TRUE(info.ReadSerialNumber(session.kv(), info.model()).empty());
         windowsMs = b.clock.sleptMs();
     }
     DiagnosticsBench b(model, setup);

@@ -129,16 +129,21 @@ TEST(ServiceReportWindow, TheMainWindowsMoreMenuLeadsToIt) {
     EXPECT_TRUE(shown);
 }
 
-// Pictures of the window in Chinese and English (ZARVO_SCREENSHOTS).
+// Pictures of the window in Chinese and English, of a printer that answers
+// and of a silent one (ZARVO_SCREENSHOTS).
 TEST(ServiceReportWindow, Screenshots) {
     for (const char* language : {"-CN", "-EN"}) {
-        DiagnosticsBench b("Zarvo ZL-420T", "tspl-flavour1,sn=ZS24170042,status=CoverOpen", {}, {"p", language});
-        TfrmServiceReport window(b.ctx, nullptr, fakeSettings);
-        window.show();
-        ASSERT_TRUE(spinUntil([&] { return !window.reading(); }));
-        test::SaveScreenshot(window, std::string("TfrmServiceReport") + language);
-        if (const char* folder = std::getenv("ZARVO_SCREENSHOTS"); folder && *folder)
-            WriteReportPdf(QString::fromUtf8(folder) + "/TfrmServiceReport" + language + ".pdf", window.html(),
-                           window.windowTitle());
+        for (const char* setup : {"tspl-flavour1,sn=ZS24170042,status=CoverOpen", "tspl-flavour1,silent=1"}) {
+            DiagnosticsBench b("Zarvo ZL-420T", setup, {}, {"p", language});
+            TfrmServiceReport window(b.ctx, nullptr, fakeSettings);
+            window.show();
+            ASSERT_TRUE(spinUntil([&] { return !window.reading(); }));
+            const std::string name =
+                std::string("TfrmServiceReport") + (std::string(setup).find("silent") != std::string::npos ? "-silent" : "") + language;
+            test::SaveScreenshot(window, name);
+            if (const char* folder = std::getenv("ZARVO_SCREENSHOTS"); folder && *folder)
+                WriteReportPdf(QString::fromUtf8(folder) + "/" + QString::fromStdString(name) + ".pdf", window.html(),
+                               window.windowTitle());
+        }
     }
 }
