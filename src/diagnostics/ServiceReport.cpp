@@ -209,8 +209,9 @@ std::string RenderServiceReportHtml(const ServiceReportData& data, const ReportT
     std::string& out = w.out;
     out += "<!DOCTYPE html>\n<html lang=\"" + htmlLanguage(languageId) + "\">\n<head>\n<meta charset=\"utf-8\">\n";
     out += "<title>" + title + " - " + EscapeHtml(data.model) + "</title>\n";
-    out += "<style>body { font-family: sans-serif; } th, td { padding: 4px 8px; vertical-align: top; } "
-           "th { background-color: #eeeeee; }</style>\n</head>\n<body>\n";
+    out +=
+        "<style>body { font-family: sans-serif; } th, td { padding: 4px 8px; vertical-align: top; } "
+        "th { background-color: #eeeeee; }</style>\n</head>\n<body>\n";
     out += "<h1>" + title + "</h1>\n";
     out += "<p>" + w.t("FormServiceReport_Created") + ": " + EscapeHtml(data.created) + "</p>\n";
     if (!data.openFailure.empty())

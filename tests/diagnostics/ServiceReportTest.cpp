@@ -150,7 +150,11 @@ TEST(ServiceReport, PrinterTextIsEscapedAndTheFileNameSanitised) {
                                 "&quot;a&quot; &amp; &#39;b&#39; &lt;img src=x onerror=alert(1)&gt;",
                                 "Evil &lt;i&gt;model&lt;/i&gt; &amp; Co", "NET,&lt;u&gt;x&lt;/u&gt;"})
         EXPECT_NE(html.find(escaped), std::string::npos) << escaped << "\n" << html;
-    EXPECT_EQ(EscapeHtml(std::string("a\x01" "b\x7f" "c\td\n", 8)), "abc\td\n");
+    EXPECT_EQ(EscapeHtml(std::string("a\x01"
+                                     "b\x7f"
+                                     "c\td\n",
+                                     8)),
+              "abc\td\n");
 
     struct Row {
         int number;
@@ -182,9 +186,9 @@ TEST(ServiceReport, InTheProgramsLanguageWithWhatAModelDoesNotTell) {
     EXPECT_EQ(data.productionDate.state, ReportItem::State::NotAvailable);
     EXPECT_EQ(data.settings.state, ReportSettings::State::NotRead);
     const std::string html = render(b, data);
-    for (const char* shown : {"<html lang=\"en\">", "Service report", "Serial number", "Firmware version", "2.1.0",
-                              "Print-head mileage", "123.46m", "not provided by this model", "Printer ready",
-                              "not read"})
+    for (const char* shown :
+         {"<html lang=\"en\">", "Service report", "Serial number", "Firmware version", "2.1.0", "Print-head mileage",
+          "123.46m", "not provided by this model", "Printer ready", "not read"})
         EXPECT_NE(html.find(shown), std::string::npos) << shown << "\n" << html;
     EXPECT_EQ(html.find("FormServiceReport_"), std::string::npos) << "every caption has its text";
 }

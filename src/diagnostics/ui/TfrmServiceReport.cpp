@@ -110,8 +110,7 @@ void TfrmServiceReport::startGathering() {
 
 void TfrmServiceReport::showReport() {
     lblState->clear();
-    if (runner_->job() && runner_->job()->ending() && runner_->job()->ending()->outcome != JobOutcome::Finished)
-        return;
+    if (runner_->job() && runner_->job()->ending() && runner_->job()->ending()->outcome != JobOutcome::Finished) return;
     html_ = RenderServiceReportHtml(
         *data_, [this](const std::string& key) { return text(key); }, ctx_.localisation.languageId());
     txtReport->setHtml(q(html_));

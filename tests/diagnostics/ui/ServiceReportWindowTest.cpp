@@ -84,7 +84,8 @@ TEST(ServiceReportWindow, AFailedSaveSaysSoAndLeavesNothing) {
         b.f.ui.boxes.clear();
         const bool pdf = button == window.btnSavePdf;
         for (const auto& target : {folder / "taken.pdf", folder / "no/such/r.pdf"}) {
-            window.setFileChooser([&](const QString&, const QString&) { return QString::fromStdString(target.string()); });
+            window.setFileChooser(
+                [&](const QString&, const QString&) { return QString::fromStdString(target.string()); });
             button->click();
         }
         ASSERT_EQ(b.f.ui.boxes.size(), 2u) << (pdf ? "pdf" : "html");
@@ -138,8 +139,9 @@ TEST(ServiceReportWindow, Screenshots) {
             TfrmServiceReport window(b.ctx, nullptr, fakeSettings);
             window.show();
             ASSERT_TRUE(spinUntil([&] { return !window.reading(); }));
-            const std::string name =
-                std::string("TfrmServiceReport") + (std::string(setup).find("silent") != std::string::npos ? "-silent" : "") + language;
+            const std::string name = std::string("TfrmServiceReport") +
+                                     (std::string(setup).find("silent") != std::string::npos ? "-silent" : "") +
+                                     language;
             test::SaveScreenshot(window, name);
             if (const char* folder = std::getenv("ZARVO_SCREENSHOTS"); folder && *folder)
                 WriteReportPdf(QString::fromUtf8(folder) + "/" + QString::fromStdString(name) + ".pdf", window.html(),
