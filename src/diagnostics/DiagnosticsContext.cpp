@@ -11,7 +11,7 @@ DiagnosticsContext DiagnosticsContext::Of(AppContext& ctx) {
                               ctx.clock,   ctx.settings,       ctx.zarvVar ? &ctx.zarvVar->featureNumbers : nullptr};
 }
 
-DiagnosticsSession::DiagnosticsSession(DiagnosticsContext& ctx)
+DiagnosticsSession::DiagnosticsSession(DiagnosticsContext& ctx, OpenFailure onFailure)
     : ctx_(ctx),
       transport_(ctx.channel, ChannelTransport::Route::OpenTsplChannel),
       kv_(ctx.protocolSettings, transport_) {
@@ -19,7 +19,8 @@ DiagnosticsSession::DiagnosticsSession(DiagnosticsContext& ctx)
     const int r = ctx.channel.ChannelOpen(ctx.channel.portSetting);
     opened_ = OpenSucceeded(r);
     if (!opened_) {
-        ctx.channel.messages().MsgError(ctx.channel.OpenFailureText(r));
+        if (onFailure == OpenFailure::Keep) openFailure_ = ctx.channel.OpenFailureText(r);
+        else ctx.channel.messages().MsgError(ctx.channel.OpenFailureText(r));
         return;
     }
     kv_.DrainInput();

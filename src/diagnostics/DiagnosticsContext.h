@@ -41,15 +41,21 @@ struct DiagnosticsContext {
 // the TSPL channel it opens whatever function ran before, opens the
 // channel's port setting and drops what is pending there. A failed open
 // shows "<_Err_OpenPort>:<n>" (with the port and the reason when known). The
-// port is closed when the session ends, whatever happened.
+// port is closed when the session ends, whatever happened. With
+// OpenFailure::Keep the failure text is kept for the caller instead of shown
+// (work that must not stop for a box, such as a report that lists what it
+// could not read).
 class DiagnosticsSession {
 public:
-    explicit DiagnosticsSession(DiagnosticsContext& ctx);
+    enum class OpenFailure { ShowBox, Keep };
+    explicit DiagnosticsSession(DiagnosticsContext& ctx, OpenFailure onFailure = OpenFailure::ShowBox);
     ~DiagnosticsSession() { ctx_.channel.ChannelClose(); }
     DiagnosticsSession(const DiagnosticsSession&) = delete;
     DiagnosticsSession& operator=(const DiagnosticsSession&) = delete;
 
     bool opened() const { return opened_; }
+    // The open failure text when the open failed under OpenFailure::Keep.
+    const std::string& openFailure() const { return openFailure_; }
     // Key/value traffic through the open TSPL channel.
     KeyValueProtocol& kv() { return kv_; }
 
@@ -58,6 +64,7 @@ private:
     ChannelTransport transport_;
     KeyValueProtocol kv_;
     bool opened_ = false;
+    std::string openFailure_;
 };
 
 // The protocol flavour by the rule every function uses before its work: for a

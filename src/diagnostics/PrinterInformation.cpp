@@ -252,6 +252,12 @@ std::string PrinterInformation::serialNumber(KeyValueProtocol& kv, DateRoute rou
     return buffer;
 }
 
+std::string PrinterInformation::ReadSerialNumber(KeyValueProtocol& kv, const InformationModel& m) {
+    const DateRoute route =
+        DateRouteFor(m) == DateRoute::SerialByLibrary ? DateRoute::SerialByLibrary : DateRoute::SerialByKeyValue;
+    return std::string(trimBlanks(serialNumber(kv, route)));
+}
+
 ProductionDate PrinterInformation::ReadProduceDate(KeyValueProtocol& kv, const InformationModel& m) {
     ProductionDate date;
     const DateRoute route = DateRouteFor(m);

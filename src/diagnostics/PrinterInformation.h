@@ -150,6 +150,12 @@ public:
     ProductionDate ReadProduceDate(KeyValueProtocol& kv, const InformationModel& m);
     ShownText ReadPrintLength(KeyValueProtocol& kv, const InformationModel& m);
     ShownText ReadFirmwareVersion(KeyValueProtocol& kv, const InformationModel& m);
+    // The serial number the production date is derived from: the library's
+    // serial number query for models read that way, the key/value
+    // "serial_no" for the others. Empty when nothing usable came.
+    std::string ReadSerialNumber(KeyValueProtocol& kv, const InformationModel& m);
+    // The selected printer as the routes see it, with the flavour of now.
+    InformationModel model() const;
 
     static constexpr int kJourneyWaitMs = 600;
     static constexpr int kVersionWaitMs = 100;
@@ -158,7 +164,6 @@ public:
     static constexpr std::size_t kSerialBufferSize = 32;
 
 private:
-    InformationModel model() const;
     // Writes a raw query on the TSPL channel (dropping a late answer first),
     // waits, and reads at most `size` bytes; empty when the write failed or
     // nothing came.

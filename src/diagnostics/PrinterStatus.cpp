@@ -28,12 +28,15 @@ std::optional<std::vector<std::string>> StatusKeysFlavour2(std::span<const std::
 }
 
 PrinterStatusResult PrinterStatus::Refresh() {
-    PrinterStatusResult result;
     DiagnosticsSession session(ctx_);
-    if (!session.opened()) return result;
+    if (!session.opened()) return {};
+    return Read(session.kv());
+}
+
+PrinterStatusResult PrinterStatus::Read(KeyValueProtocol& kv, Flavour flavourState) {
+    PrinterStatusResult result;
     result.opened = true;
-    KeyValueProtocol& kv = session.kv();
-    ReadDiagnosticsFlavour(ctx_, kv);
+    if (flavourState == Flavour::Read) ReadDiagnosticsFlavour(ctx_, kv);
 
     const int flavour = ctx_.globals.ProtocolFlavour;
     std::optional<std::vector<std::string>> keys;

@@ -87,6 +87,11 @@ class PrinterStatus {
 public:
     explicit PrinterStatus(DiagnosticsContext ctx) : ctx_(ctx) {}
     PrinterStatusResult Refresh();
+    // The same reading on a port the caller has opened: the flavour (unless
+    // the caller has just read it on this port), then the status bytes;
+    // `opened` is set.
+    enum class Flavour { Read, AlreadyRead };
+    PrinterStatusResult Read(KeyValueProtocol& kv, Flavour flavour = Flavour::Read);
 
 private:
     DiagnosticsContext ctx_;

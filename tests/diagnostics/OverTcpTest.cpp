@@ -7,6 +7,7 @@
 #include "diagnostics/NetworkSettings.h"
 #include "diagnostics/PrinterInformation.h"
 #include "diagnostics/PrinterStatus.h"
+#include "diagnostics/ServiceReport.h"
 #include "printers/MainWindowLogic.h"
 #include "support/AppFixture.h"
 #include "support/DeviceTimings.h"
@@ -87,5 +88,44 @@ TEST(DiagnosticsOverTcp, EthernetSettingsReadSetAndReadAgain) {
     ASSERT_TRUE(net.Read(again));
     EXPECT_EQ(again.dhcpItem, kDhcpOff);
     EXPECT_EQ(again.rows, fields.rows);
+    EXPECT_TRUE(f.ui.boxes.empty());
+}
+
+// The service report over TCP: the serial number by key/value and by the
+// library's query, and a silent printer that still ends the report.
+TEST(DiagnosticsOverTcp, ServiceReportOfAnsweringAndSilentPrinters) {
+    test::SimProcess sim({"--printer", "127.0.0.1:0,profile=tspl-flavour1,sn=ZS24170042", "--printer",
+                          "127.0.0.1:0,profile=raw-query,sn=ZG25230007", "--printer",
+                          "127.0.0.1:0,profile=tspl-flavour1,silent=1"});
+    ASSERT_TRUE(sim.ready());
+    AppFixture f;
+    const char* models[] = {"Zarvo ZL-420T", "Zarvo ZL-400G", "Zarvo ZL-420T"};
+    std::string list;
+    for (int i = 0; i < 3; ++i)
+        list += std::string(models[i]) + "|NET|NET,127.0.0.1:" + std::to_string(sim.tcpPort(i)) + "||0\r\n";
+    f.env.write("files/PrinterList.txt", list);
+    test::StartedMainWindow w(f, {"p"}, [](AppContext& c) {
+        c.setPrinterLibrary(
+            std::make_unique<SystemPrinterLibrary>(std::make_shared<FixedPortAliases>(), test::ShortDeviceTimings()));
+    });
+    struct Row {
+        int number;
+        ReportItem serial;
+        ReportItem version;
+    } rows[] = {
+        {1, ReportItem::read("ZS24170042"), ReportItem::read("1.2.7")},
+        {2, ReportItem::read("ZG25230007"), ReportItem::read("V 1.4.2")},
+        {3, ReportItem::failed(), ReportItem::failed()},
+    };
+    for (int entry = 0; entry < 3; ++entry) {
+        const Row& r = rows[entry];
+        w.logic.selectPrinter(entry);
+        const ServiceReportData data = ServiceReport(DiagnosticsContext::Of(w.ctx)).Gather();
+        EXPECT_TRUE(data.openFailure.empty()) << "row " << r.number;
+        EXPECT_EQ(data.serialNumber, r.serial) << "row " << r.number;
+        EXPECT_EQ(data.firmwareVersion, r.version) << "row " << r.number;
+        EXPECT_EQ(data.mileage.state, r.number == 3 ? ReportItem::State::Failed : ReportItem::State::Read)
+            << "row " << r.number;
+    }
     EXPECT_TRUE(f.ui.boxes.empty());
 }

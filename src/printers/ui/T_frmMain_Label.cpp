@@ -21,6 +21,7 @@
 #include "diagnostics/ui/T_frmCommandTest.h"
 #include "diagnostics/ui/T_frmPrinterInformation.h"
 #include "diagnostics/ui/T_frmPrinterStatus.h"
+#include "diagnostics/ui/TfrmServiceReport.h"
 #include "downloads/ui/TfrmDLF.h"
 #include "downloads/ui/TfrmDLFile.h"
 #include "downloads/ui/TfrmDLFont.h"
@@ -202,6 +203,13 @@ void T_frmMain_Label::buildControls() {
         TfrmTrafficTrace window(ctx_, ctx_.trafficRing, this);
         window.exec();
     });
+    // The service report of the selected printer, read when it opens.
+    QAction* report = PMenuMore->addAction(QStringLiteral("Service report"));
+    report->setObjectName("mitemServiceReport");
+    connect(report, &QAction::triggered, this, [this] {
+        TfrmServiceReport window(ctx_, this);
+        window.exec();
+    });
 }
 
 QPushButton* T_frmMain_Label::functionButton(const std::string& name) const {
@@ -329,6 +337,8 @@ void T_frmMain_Label::refreshTexts() {
     sboxSysPara->refreshTexts();
     if (auto* trace = PMenuMore->findChild<QAction*>("mitemTrafficTrace"))
         trace->setText(q(logic_.text("FormTrafficTrace_mitemTrafficTrace")));
+    if (auto* report = PMenuMore->findChild<QAction*>("mitemServiceReport"))
+        report->setText(q(logic_.text("FormServiceReport_mitemServiceReport")));
 }
 
 void T_frmMain_Label::applyLanguageFont(const LanguageFont& font) { ApplyLanguageFont(this, font); }
