@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "catalogue/ModelCatalogue.h"
+#include "downloads/FileManager.h"
 #include "context/AppContext.h"
 #include "core/ui/LanguageFontApplier.h"
 #include "core/ui/WidgetHelpers.h"
@@ -19,22 +19,8 @@
 
 namespace zarvo {
 
-namespace {
-
-constexpr const char* kEncodings[] = {"GBK", "BIG5", "JIS", "EUC", "ASCII"};
-
-std::unique_ptr<FontLibraryDownload> logicFor(AppContext& ctx, FontLibraryWindow window) {
-    const std::string& model = ctx.globals.PrtBasName;
-    const bool quick = InCatalogueList(ctx.settings, "GDS", model);
-    const std::size_t packetSize = InCatalogueList(ctx.settings, "PackageSize4096", model) ? 4096 : 1024;
-    return std::make_unique<FontLibraryDownload>(ctx.printerChannel, ctx.keyValue, ctx.globals, window, quick,
-                                                 packetSize);
-}
-
-}  // namespace
-
 FontLibraryDialog::FontLibraryDialog(AppContext& ctx, FontLibraryWindow window, const char* objectName, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), logic_(logicFor(ctx, window)) {
+    : QDialog(parent), ctx_(ctx), logic_(FontLibraryDownloadFor(DownloadsContext::Of(ctx), window)) {
     setObjectName(objectName);
     setModal(true);
     gpbSelectFile = named<QGroupBox>(this, "gpbSelectFile");
@@ -47,7 +33,7 @@ FontLibraryDialog::FontLibraryDialog(AppContext& ctx, FontLibraryWindow window, 
     Button2->setFixedWidth(40);
     lblFontID = named<QLabel>(this, "lblFontID");
     cmbFontID = named<QComboBox>(this, "cmbFontID");
-    for (const char* e : kEncodings) cmbFontID->addItem(e);
+    for (const char* e : kUserFontEncodings) cmbFontID->addItem(e);
     proDLFont = named<QProgressBar>(this, "proDLFont");
     proDLFont->setTextVisible(false);
     lblProgressInfo = named<QLabel>(this, "lblProgressInfo");
