@@ -312,7 +312,9 @@ TEST(Cli, TheJournalShowsTheBytesTheWindowSends) {
         p.journal.drain();
         const CliRun run = RunCli(p.env, args);
         ASSERT_EQ(run.exit, 0) << "row " << r.number << ": " << run.err;
-        const std::string journal = p.journal.receivedUntilClosed(p.endpoint(0));
+        // Every connection of the run: a factory reset reads the settings
+        // for its snapshot on connections of their own first.
+        const std::string journal = p.journal.receivedUntilQuiet(p.endpoint(0));
 
         test::AppFixture f;
         std::shared_ptr<sim::SimulatedPrinter> printer;
