@@ -505,17 +505,29 @@ void T_frmParaSet_Kestrel::layOut() {
     btnSet->move(btnClose->x() - kButtonGap - kButtonWidth, buttonTop);
     btnLoad->move(pagecA->x(), buttonTop);
     btnSave->move(btnLoad->x() + kButtonWidth + kButtonGap, buttonTop);
+    // The snapshot buttons after Load and Save, or on a row of their own
+    // below when they would reach Set.
     int snapshotLeft = btnLoad->isVisibleTo(this) ? btnSave->x() + kButtonWidth + kButtonGap : pagecA->x();
+    int snapshotTop = buttonTop;
+    int snapshotWidth = 0;
     for (QPushButton* b : {btnRestoreSnapshot, btnCompareSnapshots}) {
         b->resize(std::max(kButtonWidth, b->sizeHint().width()), btnSet->height());
-        b->move(snapshotLeft, buttonTop);
+        snapshotWidth += b->width() + kButtonGap;
+    }
+    if (snapshotLeft + snapshotWidth > btnSet->x()) {
+        snapshotLeft = pagecA->x();
+        snapshotTop = buttonTop + btnSet->height() + kButtonGap;
+    }
+    for (QPushButton* b : {btnRestoreSnapshot, btnCompareSnapshots}) {
+        b->move(snapshotLeft, snapshotTop);
         snapshotLeft += b->width() + kButtonGap;
     }
+    const int buttonsBottom = btnRestoreSnapshot->y() + btnRestoreSnapshot->height();
     const int statusHeight = StatusBar1->sizeHint().height();
     if (ctx_.IsDebugMode()) {
         setFixedSize(kDesignWidth, kDesignHeight);
     } else {
-        setFixedSize(2 * pagecA->x() + pagecA->width(), btnSet->y() + btnSet->height() + statusHeight + 6);
+        setFixedSize(2 * pagecA->x() + pagecA->width(), buttonsBottom + statusHeight + 6);
     }
     StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
 }
