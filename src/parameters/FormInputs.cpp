@@ -38,16 +38,15 @@ LanguageDetectionLists LanguageDetectionListsOf(AppContext& ctx) {
 }
 
 BlockExchange BlockExchangeOf(AppContext& ctx) {
-    return BlockExchange{
-        ctx.channelTransport,
-        ctx.clock,
-        [&ctx](const std::string& key) { return ctx.Text(key); },
-        ctx.globals.ChannelLanguage,
-        [&ctx, lists = LanguageDetectionListsOf(ctx), model = ctx.globals.PrtBasName,
-         flavour = ctx.globals.ProtocolFlavour] {
-            return DetectPrinterLanguage(ctx.keyValue, model, flavour, lists).code;
-        },
-        [&ctx](const std::string& line) { ctx.DebugLog(line); }};
+    return BlockExchange{ctx.channelTransport,
+                         ctx.clock,
+                         [&ctx](const std::string& key) { return ctx.Text(key); },
+                         ctx.globals.ChannelLanguage,
+                         [&ctx, lists = LanguageDetectionListsOf(ctx), model = ctx.globals.PrtBasName,
+                          flavour = ctx.globals.ProtocolFlavour] {
+                             return DetectPrinterLanguage(ctx.keyValue, model, flavour, lists).code;
+                         },
+                         [&ctx](const std::string& line) { ctx.DebugLog(line); }};
 }
 
 }  // namespace zarvo

@@ -32,7 +32,8 @@ std::string say(const SnapshotText& text, const char* key) {
     static const std::map<std::string, std::string, std::less<>> english = {
         {snapshotkey::kDamaged, "The snapshot file {0} is damaged or no settings snapshot ({1}). Nothing was sent."},
         {snapshotkey::kOtherModel, "This snapshot belongs to a {0} and cannot be written to a {1}. Nothing was sent."},
-        {snapshotkey::kOtherForm, "This snapshot holds {0} settings; this printer takes {1} settings. Nothing was sent."},
+        {snapshotkey::kOtherForm,
+         "This snapshot holds {0} settings; this printer takes {1} settings. Nothing was sent."},
         {snapshotkey::kNoAnswer, "the printer did not answer"},
     };
     std::string shown = text ? text(key) : std::string();
@@ -103,7 +104,7 @@ void CopyBlockSecrets(const BlockFormLayout& layout, const ParameterBlock* from,
 }
 
 std::vector<std::pair<std::string, std::string>> BlockValues(const BlockFormLayout& layout,
-                                                              const ParameterBlock& block) {
+                                                             const ParameterBlock& block) {
     std::vector<std::pair<std::string, std::string>> out;
     for (const BlockField& f : layout.fields) {
         if (f.secret) continue;
@@ -201,7 +202,8 @@ ParsedHead parseHead(std::string_view content) {
     ParsedHead head;
     const auto end = content.find("\n\n");
     if (!content.starts_with(std::string(kSnapshotHead) + "\n") || end == std::string_view::npos) return head;
-    for (const std::string& line : SplitText(content.substr(kSnapshotHead.size() + 1, end - kSnapshotHead.size() - 1), '\n')) {
+    for (const std::string& line :
+         SplitText(content.substr(kSnapshotHead.size() + 1, end - kSnapshotHead.size() - 1), '\n')) {
         const auto eq = line.find('=');
         if (eq == std::string::npos) return head;
         head.fields.emplace_back(line.substr(0, eq), line.substr(eq + 1));
@@ -284,7 +286,8 @@ SnapshotLoaded LoadSnapshot(const std::filesystem::path& file, const SnapshotTex
         for (std::size_t i = 1; i < lines.size(); ++i) {
             if (lines[i].empty()) continue;
             const auto eq = lines[i].find('=');
-            if (eq == std::string::npos || eq == 0) return damaged("line " + std::to_string(i + 1) + " of the settings");
+            if (eq == std::string::npos || eq == 0)
+                return damaged("line " + std::to_string(i + 1) + " of the settings");
             s.values.emplace_back(lines[i].substr(0, eq), lines[i].substr(eq + 1));
         }
         if (s.values.empty()) return damaged("no settings");
@@ -320,7 +323,8 @@ std::vector<SnapshotChange> CompareSnapshots(const SettingsSnapshot& earlier, co
                     inField[i] = true;
         for (std::size_t i = 0; i < kParameterBlockSize - 2; ++i)
             if (!inField[i] && earlier.block[i] != later.block[i])
-                out.push_back({"byte " + std::to_string(i), hexBytes(earlier.block, i, 1), hexBytes(later.block, i, 1)});
+                out.push_back(
+                    {"byte " + std::to_string(i), hexBytes(earlier.block, i, 1), hexBytes(later.block, i, 1)});
     }
     return out;
 }
@@ -332,17 +336,16 @@ bool FormKeepsSnapshots(ParameterForm form) {
            FindBlockFormLayout(ParameterFormName(form)) != nullptr;
 }
 
-std::string PrinterIdentity(const AppContext& ctx) {
-    return ctx.globals.PrtDefName + " " + ctx.globals.CurrentPort;
-}
+std::string PrinterIdentity(const AppContext& ctx) { return ctx.globals.PrtDefName + " " + ctx.globals.CurrentPort; }
 
 std::filesystem::path SnapshotsRootOf(const AppContext& ctx) { return SnapshotsRoot(ctx.env.localAppData); }
 
 namespace {
 
 KestrelSettings keyValueLogic(AppContext& ctx, ParameterForm form) {
-    return KestrelSettings(ctx.globals, KestrelInputsOf(ctx), [&ctx](const std::string& key) { return ctx.Text(key); },
-                           form == ParameterForm::Plover ? KeyValueFormVariant::Plover : KeyValueFormVariant::Kestrel);
+    return KestrelSettings(
+        ctx.globals, KestrelInputsOf(ctx), [&ctx](const std::string& key) { return ctx.Text(key); },
+        form == ParameterForm::Plover ? KeyValueFormVariant::Plover : KeyValueFormVariant::Kestrel);
 }
 
 // The form's read as its window does it when it opens.

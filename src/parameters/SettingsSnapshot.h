@@ -60,7 +60,7 @@ void CopyBlockSecrets(const BlockFormLayout& layout, const ParameterBlock* from,
 // One line per non-secret field of the layout: size 1 as a decimal number,
 // text fields as their characters, other sizes as hexadecimal bytes.
 std::vector<std::pair<std::string, std::string>> BlockValues(const BlockFormLayout& layout,
-                                                              const ParameterBlock& block);
+                                                             const ParameterBlock& block);
 
 // ---- files ----------------------------------------------------------------------------------
 // Longest folder name made from an identity.
@@ -159,15 +159,15 @@ bool KeepSettingsBefore(AppContext& ctx, std::optional<ParameterForm> form);
 
 // Language keys of the messages.
 namespace snapshotkey {
-inline constexpr const char* kDamaged = "Snapshot_MsgDamaged";            // {0} file, {1} why
-inline constexpr const char* kOtherModel = "Snapshot_MsgOtherModel";      // {0} file's model, {1} printer's
-inline constexpr const char* kOtherForm = "Snapshot_MsgOtherForm";        // {0} file's form, {1} printer's
-inline constexpr const char* kStored = "Snapshot_MsgStored";              // {0} path
-inline constexpr const char* kReadFailed = "Snapshot_AskReadFailed";      // {0} why
-inline constexpr const char* kStoreFailed = "Snapshot_AskStoreFailed";    // {0} why
-inline constexpr const char* kRestored = "Snapshot_MsgRestored";          // {0} date
-inline constexpr const char* kConfirmRestore = "Snapshot_AskRestore";     // {0} date
-inline constexpr const char* kNoAnswer = "Snapshot_NoAnswer";             // the printer answered nothing
+inline constexpr const char* kDamaged = "Snapshot_MsgDamaged";          // {0} file, {1} why
+inline constexpr const char* kOtherModel = "Snapshot_MsgOtherModel";    // {0} file's model, {1} printer's
+inline constexpr const char* kOtherForm = "Snapshot_MsgOtherForm";      // {0} file's form, {1} printer's
+inline constexpr const char* kStored = "Snapshot_MsgStored";            // {0} path
+inline constexpr const char* kReadFailed = "Snapshot_AskReadFailed";    // {0} why
+inline constexpr const char* kStoreFailed = "Snapshot_AskStoreFailed";  // {0} why
+inline constexpr const char* kRestored = "Snapshot_MsgRestored";        // {0} date
+inline constexpr const char* kConfirmRestore = "Snapshot_AskRestore";   // {0} date
+inline constexpr const char* kNoAnswer = "Snapshot_NoAnswer";           // the printer answered nothing
 }  // namespace snapshotkey
 
 }  // namespace zarvo

@@ -107,7 +107,8 @@ TEST(SettingsSnapshot, FactoryResetThenRestoreGivesBackTheSettings) {
              p.keys[0xCA].value = std::string(1, '\x03');
          },
          SnapshotKind::KeyValue},
-        {3, "reduced key/value form", "plover", [](sim::PrinterProfile& p) {
+        {3, "reduced key/value form", "plover",
+         [](sim::PrinterProfile& p) {
              p.settings["density"] = "3";
              p.settings["bt_name"] = "Shop-7";
          },
@@ -168,7 +169,11 @@ TEST(SettingsSnapshot, DamagedOrForeignSnapshotsAreRefusedAndNothingIsSent) {
         std::function<std::string(std::string)> change;
     } damages[] = {
         {1, "cut short", [](std::string s) { return s.substr(0, s.size() - 10); }},
-        {2, "a block byte changed", [](std::string s) { s[s.size() - 20] ^= 0x40; return s; }},
+        {2, "a block byte changed",
+         [](std::string s) {
+             s[s.size() - 20] ^= 0x40;
+             return s;
+         }},
         {3, "no head", [](std::string s) { return s.substr(s.find("\n\n") + 2); }},
         {4, "unknown kind", [](std::string s) { return replaceAll(s, "kind=block", "kind=other"); }},
         {5, "empty", [](std::string) { return std::string(); }},
@@ -258,16 +263,16 @@ TEST(SettingsSnapshot, CompareListsTheChangedValues) {
     std::vector<bool> covered(256);
     for (const BlockField& f : layout.fields)
         for (int i = f.offset; i < f.offset + f.size; ++i) covered[i] = true;
-    const std::size_t loose = static_cast<std::size_t>(std::find(covered.begin() + 1, covered.end(), false) - covered.begin());
+    const std::size_t loose =
+        static_cast<std::size_t>(std::find(covered.begin() + 1, covered.end(), false) - covered.begin());
     ASSERT_LT(loose, 254u);
     SettingsSnapshot y = x;
     y.block[layout.fields[0].offset] = 5;
     y.block[loose] = 0xAB;
     x.values = BlockValues(layout, x.block);
     y.values = BlockValues(layout, y.block);
-    EXPECT_EQ(CompareSnapshots(x, y),
-              (std::vector<SnapshotChange>{{layout.fields[0].component, "0", "5"},
-                                           {"byte " + std::to_string(loose), "00", "AB"}}));
+    EXPECT_EQ(CompareSnapshots(x, y), (std::vector<SnapshotChange>{{layout.fields[0].component, "0", "5"},
+                                                                   {"byte " + std::to_string(loose), "00", "AB"}}));
 }
 
 TEST(SettingsSnapshot, FolderNamesStayInsideTheSnapshotsFolder) {

@@ -1,11 +1,11 @@
 #include "parameters/ui/T_frmSnapshots.h"
 
 #include <QBoxLayout>
-#include <functional>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <functional>
 
 #include "context/AppContext.h"
 #include "core/TextFiles.h"
@@ -76,8 +76,7 @@ void T_frmSnapshots::fillList() {
     entries_ = ListSnapshots(SnapshotsRootOf(ctx_), PrinterIdentity(ctx_));
     lstSnapshots->clear();
     for (const SnapshotListEntry& e : entries_)
-        lstSnapshots->addTopLevelItem(
-            new QTreeWidgetItem({q(e.date), q(e.form), q(e.path.filename().string())}));
+        lstSnapshots->addTopLevelItem(new QTreeWidgetItem({q(e.date), q(e.form), q(e.path.filename().string())}));
     lstSnapshots->header()->resizeSections(QHeaderView::ResizeToContents);
     lblList->setText(text(entries_.empty() ? "FormSnapshots_lblNone" : "FormSnapshots_lblList"));
     if (!entries_.empty()) lstSnapshots->setCurrentItem(lstSnapshots->topLevelItem(0));
@@ -132,8 +131,9 @@ void T_frmSnapshots::btnCompareClick() {
     for (const SnapshotChange& c : changes)
         lstChanges->addTopLevelItem(new QTreeWidgetItem({q(c.key), q(c.before), q(c.after)}));
     lstChanges->header()->resizeSections(QHeaderView::ResizeToContents);
-    lblChanges->setText(changes.empty() ? text("FormSnapshots_lblNoChanges")
-                                        : text("FormSnapshots_lblChanges").replace("{0}", QString::number(changes.size())));
+    lblChanges->setText(changes.empty()
+                            ? text("FormSnapshots_lblNoChanges")
+                            : text("FormSnapshots_lblChanges").replace("{0}", QString::number(changes.size())));
 }
 
 SnapshotButtons MakeSnapshotButtons(QWidget* form, AppContext& ctx, ParameterForm which,

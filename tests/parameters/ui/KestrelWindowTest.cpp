@@ -89,7 +89,8 @@ TEST(KestrelWindow, ShowsWhatWasReadAndSizesItself) {
         auto* status = child<QStatusBar>(w, "StatusBar1");
         int lowest = 0;
         std::vector<QPushButton*> shownButtons;
-        for (const char* name : {"btnLoad", "btnSave", "btnRestoreSnapshot", "btnCompareSnapshots", "btnSet", "btnClose"})
+        for (const char* name :
+             {"btnLoad", "btnSave", "btnRestoreSnapshot", "btnCompareSnapshots", "btnSet", "btnClose"})
             if (auto* b = child<QPushButton>(w, name); b->isVisible()) {
                 lowest = std::max(lowest, b->geometry().bottom() + 1);
                 for (QPushButton* other : shownButtons)
