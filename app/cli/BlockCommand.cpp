@@ -6,32 +6,16 @@
 #include <iterator>
 
 #include "Commands.h"
-#include "catalogue/CatalogueKeys.h"
 #include "core/TextFiles.h"
 #include "parameters/BlockForm.h"
 #include "parameters/BlockLayouts.h"
+#include "parameters/FormInputs.h"
 #include "parameters/ParameterDispatch.h"
-#include "protocol/PrinterLanguage.h"
+#include "parameters/SettingsSnapshot.h"
 
 namespace zarvo::cli {
 
 namespace {
-
-// The file: one line naming the block's form, then the 256 bytes. A block
-// is only ever written back to a printer of the same form, whose bytes mean
-// the same settings.
-constexpr std::string_view kFileHead = "ZarvoParameterBlock ";
-
-// Secrets never go into the file: their bytes are zero there, and a write
-// keeps the printer's own.
-void copySecrets(const BlockFormLayout& layout, const ParameterBlock* from, ParameterBlock& to) {
-    for (const BlockField& f : layout.fields) {
-        if (!f.secret) continue;
-        for (std::size_t i = f.offset; i < std::size_t{f.offset} + f.size && i < to.size(); ++i)
-            to[i] = from ? (*from)[i] : 0;
-    }
-    StoreBlockChecksum(to);
-}
 
 Report block(Session& s, const Args& args) {
     Report out;
@@ -49,14 +33,10 @@ Report block(Session& s, const Args& args) {
         std::ifstream in(path, std::ios::binary);
         if (!in) return out.fail(kExitUsage, "cannot read " + path.string());
         const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto nl = content.find('\n');
-        if (!content.starts_with(kFileHead) || nl == std::string::npos || nl > 80 ||
-            content.size() - nl - 1 != fromFile.size())
-            return out.fail(kExitUsage, path.string() + " is no parameter block saved by block read");
-        fileForm = content.substr(kFileHead.size(), nl - kFileHead.size());
-        std::copy(content.begin() + static_cast<std::ptrdiff_t>(nl + 1), content.end(), fromFile.begin());
-        if (BlockChecksum(fromFile) != (fromFile[254] | (fromFile[255] << 8)))
-            return out.fail(kExitUsage, path.string() + " is damaged (its checksum does not match)");
+        const BlockFile file = ParseBlockFile(content, path.string());
+        if (!file.error.empty()) return out.fail(kExitUsage, file.error);
+        fileForm = file.form;
+        fromFile = file.block;
     }
 
     AppContext& ctx = s.ctx();
@@ -75,22 +55,7 @@ Report block(Session& s, const Args& args) {
         return out.fail(kExitUsage, "the " + ctx.globals.PrtDefName +
                                         " keeps its settings as named values, not in a block: use get and set");
     }
-    LanguageDetectionLists lists;
-    if (ctx.zarvVar) {
-        const ProtocolLists& p = ctx.zarvVar->protocolLists;
-        lists.languages = {p.cpcl, p.tspl, p.esc, p.zpl};
-    }
-    lists.haveTwoProtocol = ctx.ReadIni(catalogue::kCatalogueFile, catalogue::kCatalogueSection, "HaveTwoProtocol");
-    lists.gds = ctx.ReadIni(catalogue::kCatalogueFile, catalogue::kCatalogueSection, "GDS");
-    const BlockExchange exchange{
-        ctx.channelTransport,
-        ctx.clock,
-        [&ctx](const std::string& key) { return ctx.Text(key); },
-        ctx.globals.ChannelLanguage,
-        [&ctx, lists] {
-            return DetectPrinterLanguage(ctx.keyValue, ctx.globals.PrtBasName, ctx.globals.ProtocolFlavour, lists).code;
-        },
-        [&ctx](const std::string& line) { ctx.DebugLog(line); }};
+    const BlockExchange exchange = BlockExchangeOf(ctx);
     // The form reads the block when it opens, and a write follows that read.
     BlockReadOutcome current = ReadFormBlock(exchange, *layout);
     if (!current.ok) {
@@ -107,15 +72,15 @@ Report block(Session& s, const Args& args) {
     }
     if (reading) {
         ParameterBlock saved = current.block;
-        copySecrets(*layout, nullptr, saved);
+        // Secrets never go into the file: their bytes are zero there, and a
+        // write keeps the printer's own.
+        CopyBlockSecrets(*layout, nullptr, saved);
         f.ClosePort();
-        const std::string bytes =
-            std::string(kFileHead) + layout->form + "\n" + std::string(saved.begin(), saved.end());
-        if (IoResult r = writeFileAtomic(path, bytes); !r)
+        if (IoResult r = writeFileAtomic(path, BlockFileText(layout->form, saved)); !r)
             return out.fail(kExitUsage, "cannot write " + path.string() + ": " + r.error);
         out.lines.push_back("saved the " + std::string(layout->form) + " block to " + path.string());
     } else {
-        copySecrets(*layout, &current.block, fromFile);
+        CopyBlockSecrets(*layout, &current.block, fromFile);
         const BlockWriteOutcome written = WriteFormBlock(exchange, fromFile, *layout);
         f.ClosePort();
         for (const FormMessage& m : written.messages) {

@@ -1,8 +1,7 @@
 // The settings file of the key/value parameter form: the printer's settings
 // read and saved to a file, or a file loaded and set, by the form's logic.
 #include "Commands.h"
-#include "catalogue/CatalogueKeys.h"
-#include "parameters/ItemListBuilders.h"
+#include "parameters/FormInputs.h"
 #include "parameters/KestrelSettings.h"
 #include "parameters/ParameterDispatch.h"
 #include "protocol/ChannelTransport.h"
@@ -10,24 +9,6 @@
 namespace zarvo::cli {
 
 namespace {
-
-// What the form takes from the catalogue, read as the form's window reads it.
-KestrelInputs inputsOf(AppContext& ctx) {
-    auto list = [&ctx](const char* key) {
-        return ctx.ReadIni(catalogue::kCatalogueFile, catalogue::kCatalogueSection, key);
-    };
-    KestrelInputs in;
-    in.protocolList = list("KestrelParaSetProList");
-    in.haveEpl = list("HaveEPL");
-    in.notHaveBt = list("NotHaveBT");
-    in.onlyChinese = list("OnlyChinese");
-    in.protocolDisable = list("ProtocolDisable");
-    in.tearOff90 = list("IsTealOff90");
-    in.debugMode = ctx.IsDebugMode();
-    if (ctx.zarvVar) in.speedItems = ctx.zarvVar->printSpeedLists.Items(ctx.settings, ctx.globals.PrtBasName);
-    else in.speedItems = PrintSpeedItems(3);
-    return in;
-}
 
 // The form's messages as its window shows them; an error fails the command.
 void show(Session& s, const KestrelSettings::Outcome& o, Report& out, int failure) {
@@ -53,7 +34,7 @@ Report settings(Session& s, const Args& args) {
     std::filesystem::path file = args[1];
     {
         // The file's name and presence are checked before the printer is asked.
-        KestrelSettings check(ctx.globals, inputsOf(ctx), text);
+        KestrelSettings check(ctx.globals, KestrelInputsOf(ctx), text);
         if (auto refused = check.CheckFileName(file)) return out.fail(kExitUsage, OneLine(*refused));
         if (saving) file = KestrelSettings::WithIniExtension(file);
         std::error_code ec;
@@ -73,7 +54,7 @@ Report settings(Session& s, const Args& args) {
         return out.fail(kExitUsage, "the " + ctx.globals.PrtDefName + " has no settings file (see block, get, set)");
     }
     KestrelSettings logic(
-        ctx.globals, inputsOf(ctx), text,
+        ctx.globals, KestrelInputsOf(ctx), text,
         choice->form == ParameterForm::Plover ? KeyValueFormVariant::Plover : KeyValueFormVariant::Kestrel);
     if (!logic.model().printArea) {
         f.ClosePort();

@@ -116,8 +116,6 @@ std::string htmlLanguage(const std::string& languageId) {
 
 }  // namespace
 
-ReportSettingsProvider ServiceReportSettingsFor(AppContext&) { return {}; }
-
 ServiceReport::ServiceReport(DiagnosticsContext ctx, ReportSettingsProvider settings)
     : ctx_(ctx), settings_(std::move(settings)) {}
 

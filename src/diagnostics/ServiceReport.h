@@ -38,10 +38,6 @@ struct ReportSettings {
 // exception it throws is reported as a failure.
 using ReportSettingsProvider = std::function<ReportSettings()>;
 
-// The provider the application uses for the report of the selected printer.
-// For now it reads nothing: every report says the settings were not read.
-ReportSettingsProvider ServiceReportSettingsFor(AppContext& ctx);
-
 // One fact of the report.
 struct ReportItem {
     enum class State {

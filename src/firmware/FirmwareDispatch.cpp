@@ -47,6 +47,8 @@ void FirmwareDispatch::btnDFUClick() {
     if (InNameList(def, lists::kVersionQueryList) || InNameList(def, lists::kKeyFlavourList)) {
         if (!runner_.ReadProtocolFlavourOnce()) return;
     }
+    // An update may lose the printer's settings: keep them before any way in.
+    if (!runner_.KeepSettingsSnapshot()) return;
     if (InNameList(def, lists::kKeyFlavourList) && g.ProtocolFlavour == 2) return updateModeWindow();
     if (InNameList(def, lists::kDfuWindowList)) return updateModeWindow();
 
@@ -134,6 +136,7 @@ void FirmwareDispatch::btnWifiFirewateDownloadClick() {
     if (InNameList(g.PrtDefName, lists::kVersionQueryList) || InNameList(g.PrtDefName, lists::kKeyFlavourList)) {
         if (!runner_.ReadProtocolFlavourOnce()) return;
     }
+    if (!runner_.KeepSettingsSnapshot()) return;
     openers_.OpenUpdateModeWindow(1);
 }
 

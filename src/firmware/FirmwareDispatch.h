@@ -14,15 +14,16 @@ class FunctionRunner;
 
 // The firmware buttons of the main window:
 //  - btnDFU: the printer check, the protocol flavour of a version-query
-//    model, then in order: the update-mode window for key-flavour models
+//    model, a snapshot of the printer's settings (FunctionRunner::
+//    KeepSettingsSnapshot; the user may stop there), then in order: the update-mode window for key-flavour models
 //    with flavour 2 and for the DFU-window list; the printer's update_method
 //    answer into the firmware type dialog (BIN → the update-mode window, DFU
 //    → on); the package window or the update-mode window for the models of
 //    "IsbtnGDL", by flavour; for the others the update-mode window, or DFU
 //    mode ("ZZZDFUMODE" CR LF, 1D 75 55 AA, or nothing) followed by the
 //    external DFU tool.
-//  - btnWifiFirewateDownload: the update-mode window in Wi-Fi mode, with
-//    this printer's flavour; refused for a model outside the Wi-Fi model list.
+//  - btnWifiFirewateDownload: the snapshot as above, then the update-mode
+//    window in Wi-Fi mode, with this printer's flavour; refused for a model outside the Wi-Fi model list.
 // Runs as a printer job: windows are requested through FirmwareOpeners,
 // the tool is started through ProcessLauncher. Every path closes the port.
 class FirmwareDispatch {

@@ -1262,7 +1262,18 @@ KestrelSettings::Outcome KestrelSettings::Load(const std::filesystem::path& file
     const IniFile ini = IniFile::parse(*content);
     if (!ini.hasSection(kParams))
         return fail(replaceAll(t("FormParaSet_Kestrel_msgNoParams"), "{0}", file.filename().string()));
+    return Apply([&ini](const std::string& key) { return ini.value(kParams, key); }, false);
+}
 
+bool KestrelSettings::IsSecretParam(std::string_view key) { return key == "txtBTPWD"; }
+
+KestrelSettings::Outcome KestrelSettings::Apply(const ParamLookup& lookup, bool secretsOptional) {
+    Outcome out;
+    auto fail = [&](std::string message) {
+        out.ok = false;
+        out.messages.push_back({FormMessage::Kind::Error, std::move(message)});
+        return out;
+    };
     // Check everything first: a fault names its key and changes no control.
     KestrelSettings loaded = *this;
     KestrelControls& c = loaded.controls_;
@@ -1270,7 +1281,8 @@ KestrelSettings::Outcome KestrelSettings::Load(const std::filesystem::path& file
         return fail(replaceAll(t("FormParaSet_Kestrel_msgBadKey"), "{0}", key));
     };
     for (const auto& [key, isIndex] : paramKeys()) {
-        auto value = ini.value(kParams, key);
+        auto value = lookup(key);
+        if (!value && secretsOptional && IsSecretParam(key)) continue;
         if (!value) return badKey(key);
         if (!isIndex) {
             const std::string v = trim(*value);
@@ -1299,7 +1311,7 @@ KestrelSettings::Outcome KestrelSettings::Load(const std::filesystem::path& file
     // cmbDensity and cmbCodepage come before cmbProtocol in the file: apply
     // them again now that their lists are the protocol's.
     for (const char* key : {"cmbDensity", "cmbCodepage"}) {
-        auto n = parseInteger(ini.value(kParams, key).value_or(""));
+        auto n = parseInteger(lookup(key).value_or(""));
         KestrelChoice& ch = c.choice(key);
         if (!n || *n < -1 || *n >= static_cast<long long>(ch.items.size())) return badKey(key);
         ch.index = static_cast<int>(*n);

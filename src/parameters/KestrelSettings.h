@@ -175,6 +175,14 @@ public:
     Outcome Save(const std::filesystem::path& file) const;
     // Checks the whole file first; a fault names the key and changes nothing.
     Outcome Load(const std::filesystem::path& file);
+    // The value of a "params" key; nullopt when absent.
+    using ParamLookup = std::function<std::optional<std::string>(const std::string& key)>;
+    // The lines of a "params" section applied as Load applies a file's: all
+    // checked first, a fault names its key and changes nothing. With
+    // `secretsOptional` an absent secret leaves its control as it is.
+    Outcome Apply(const ParamLookup& lookup, bool secretsOptional);
+    // The "params" keys that hold a secret (the Bluetooth password).
+    static bool IsSecretParam(std::string_view key);
 
     // The parameters in the order they are read.
     enum class Row;

@@ -62,6 +62,12 @@ std::string ParameterFormWindowName(ParameterForm form) {
     return std::string("T_frmParaSet_") + ParameterFormName(form);
 }
 
+std::optional<ParameterForm> ParameterFormNamed(std::string_view name) {
+    for (ParameterForm form : AllParameterForms())
+        if (name == ParameterFormName(form)) return form;
+    return std::nullopt;
+}
+
 // ---- catalogue lists -----------------------------------------------------------
 
 const std::vector<std::string>& ParameterCatalogueLists::Keys() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,8 @@ const std::vector<ParameterForm>& AllParameterForms();
 const char* ParameterFormName(ParameterForm form);
 // "T_frmParaSet_Godwit", …
 std::string ParameterFormWindowName(ParameterForm form);
+// The window of a name ParameterFormName gives; nullopt for any other.
+std::optional<ParameterForm> ParameterFormNamed(std::string_view name);
 
 // The minimum firmware versions passed to the version query: the Siskin and
 // Dunlin families, and the Avocet family.

@@ -6,6 +6,7 @@
 #include "connection/PortDiscovery.h"
 #include "context/AppContext.h"
 #include "diagnostics/CommandTest.h"
+#include "parameters/SettingsSnapshot.h"
 #include "printers/FunctionButtons.h"
 #include "printers/MainWindowLogic.h"
 #include "protocol/ChannelTransport.h"
@@ -301,6 +302,9 @@ void FunctionRunner::factorySetting(KeyValueProtocol& kv) {
     const std::string& def = g.PrtDefName;
     const std::string& bas = g.PrtBasName;
     if (!ctx_.MsgConfirm(text("FormMain_Label_MSGRestore"))) return;
+    // The reset loses the printer's settings: keep them first. The snapshot's
+    // reads leave the port closed.
+    if (!KeepSettingsSnapshot() || !OpenPort()) return;
     if (g.Permission("0304000001") == 1 || InNameList(def, catalogue("Egret_FactorySetting")) ||
         InNameList(bas, catalogue("Egret_FactorySetting")) || InListNameComma(bas, lists::kFactoryCommandList)) {
         kv.DoCmd(kv::action::FactoryDefault);
@@ -377,6 +381,14 @@ std::optional<ParameterFormChoice> FunctionRunner::ParameterSettingStep() {
         ctx_.MsgInfo("Test - PrtDefName:" + g.PrtDefName + ",PrtBasName:" + g.PrtBasName +
                      ",ProtocolType:" + std::to_string(g.ChannelLanguage) + "," + ProtocolTypeName(g.ChannelLanguage));
 
+    ParameterFormChoice choice = chooseParameterForm(openChannel);
+    ctx_.DebugLog(ParameterFormLogLine(choice));
+    if (ctx_.IsDebugMode()) ctx_.MsgInfo(choice.debugText);
+    return choice;
+}
+
+ParameterFormChoice FunctionRunner::chooseParameterForm(KeyValueTransport& openChannel) {
+    const AppGlobals& g = ctx_.globals;
     ParameterCatalogueLists lists = ctx_.zarvVar && !ctx_.zarvVar->parameterLists.empty()
                                         ? ctx_.zarvVar->parameterLists
                                         : ParameterCatalogueLists::Read(ctx_.settings);
@@ -393,10 +405,33 @@ std::optional<ParameterFormChoice> FunctionRunner::ParameterSettingStep() {
                                         [this](const std::string& message) { ctx_.MsgError(message); }};
         return FirmwareAnswersVersionQuery(openChannel, ctx_.clock, messages, minimumVersion);
     };
-    ParameterFormChoice choice = ChooseParameterForm(facts);
-    ctx_.DebugLog(ParameterFormLogLine(choice));
-    if (ctx_.IsDebugMode()) ctx_.MsgInfo(choice.debugText);
-    return choice;
+    return ChooseParameterForm(facts);
+}
+
+bool FunctionRunner::KeepSettingsSnapshot() {
+    const auto goOn = WithParameterForm([this](std::optional<ParameterForm> form) { return KeepSettingsBefore(ctx_, form); });
+    return goOn.value_or(false);
+}
+
+std::optional<bool> FunctionRunner::WithParameterForm(const std::function<bool(std::optional<ParameterForm>)>& use) {
+    AppGlobals& g = ctx_.globals;
+    const int language = g.ChannelLanguage;
+    if (!OpenPort()) {
+        ClosePort();
+        return std::nullopt;
+    }
+    std::optional<ParameterForm> form;
+    {
+        ChannelTransport openChannel(ctx_.printerChannel, ChannelTransport::Route::OpenTsplChannel);
+        KeyValueProtocol kv(protocol(), openChannel);
+        g.ChannelLanguage = kLangTspl;
+        detectLanguage(kv);
+        form = chooseParameterForm(openChannel).form;
+    }
+    const bool result = use(form);
+    g.ChannelLanguage = language;
+    ClosePort();
+    return result;
 }
 
 void FunctionRunner::ShowParameterForm(const ParameterFormChoice& choice, const ParameterFormRegistry& forms) {

@@ -9,6 +9,7 @@ namespace zarvo {
 
 class AppContext;
 class KeyValueProtocol;
+class KeyValueTransport;
 class MainWindowLogic;
 
 // What a function button does before its window takes over, and the command
@@ -88,6 +89,18 @@ public:
     // form that is not registered yet is logged and nothing is shown. The
     // port is closed afterwards with ClosePort.
     void ShowParameterForm(const ParameterFormChoice& choice, const ParameterFormRegistry& forms);
+    // Before a factory reset or a firmware update (after the printer check
+    // and the flavour): the port opened, the language read, the parameter
+    // form chosen and the printer's settings kept as a snapshot
+    // (KeepSettingsBefore). The port is closed afterwards and the language
+    // left as it was. False when the port did not open or the user chose
+    // not to go on without a snapshot: nothing more may be sent.
+    bool KeepSettingsSnapshot();
+    // The port opened, the language read and the parameter form chosen, then
+    // `use` run with that form while the detected language is in place; the
+    // language is put back and the port closed afterwards. Nothing (and `use`
+    // not run) when the port did not open.
+    std::optional<bool> WithParameterForm(const std::function<bool(std::optional<ParameterForm>)>& use);
 
 private:
     void printConfiguration(KeyValueProtocol& kv);
@@ -103,6 +116,8 @@ private:
     std::string text(const std::string& key) const;
     // ChannelLanguage (and the printer's language name) from the printer.
     void detectLanguage(KeyValueProtocol& kv);
+    // The parameter form of the selected printer, on the open port.
+    ParameterFormChoice chooseParameterForm(KeyValueTransport& openChannel);
 
     AppContext& ctx_;
     MainWindowLogic& main_;

@@ -129,13 +129,17 @@ public:
         while (nextLine(line, 150)) {
         }
     }
-    // Every byte received on `endpoint` until the log has been quiet a while.
-    std::string receivedUntilQuiet(const std::string& endpoint) {
+    // Every byte received on `endpoint` until the log has been quiet a while;
+    // the printer's other lines go to `notes`.
+    std::string receivedUntilQuiet(const std::string& endpoint, std::vector<std::string>* notes = nullptr) {
         std::string bytes, line;
         while (nextLine(line, 300)) {
-            if (!line.starts_with(endpoint + " < ")) continue;
-            const auto colon = line.find(": ");
-            if (colon != std::string::npos) bytes += unescape(line.substr(colon + 2));
+            if (!line.starts_with(endpoint + " ")) continue;
+            const std::string rest = line.substr(endpoint.size() + 1);
+            if (notes && !rest.starts_with("< ") && !rest.starts_with("> ")) notes->push_back(rest);
+            if (!rest.starts_with("< ")) continue;
+            const auto colon = rest.find(": ");
+            if (colon != std::string::npos) bytes += unescape(rest.substr(colon + 2));
         }
         return bytes;
     }
@@ -361,11 +365,12 @@ TEST(Cli, TheJournalShowsTheBytesTheWindowSends) {
         p.journal.drain();
         const CliRun run = RunCli(p.env, args);
         ASSERT_EQ(run.exit, 0) << "row " << r.number << ": " << run.err;
+        // Every connection of the run: a factory reset reads the settings for
+        // its snapshot first, and a print window opens a connection of its own
+        // after the button's.
         std::vector<std::string> printed;
-        std::string journal = p.journal.receivedUntilClosed(p.endpoint(0), &printed);
+        const std::string journal = p.journal.receivedUntilQuiet(p.endpoint(0), &printed);
         if (r.number == 7) {
-            // The print window opens a connection of its own after the button's.
-            journal += p.journal.receivedUntilClosed(p.endpoint(0), &printed);
             // The simulator printed the label with the text as typed.
             std::string lines;
             for (const std::string& l : printed) lines += l + "\n";

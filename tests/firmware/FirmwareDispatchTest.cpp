@@ -11,6 +11,7 @@
 #include "sim/FaultPlan.h"
 #include "sim/SimulatedPrinter.h"
 #include "support/AppFixture.h"
+#include "support/SnapshotBoxes.h"
 #include "support/StartedMainWindow.h"
 
 using namespace zarvo;
@@ -132,7 +133,8 @@ TEST(FirmwareDispatch, ModelFlavourMethodAndChoice) {
         const bool raw = b.printer->received().find(std::string("\x1D\x75\x55\xAA", 4)) != std::string::npos;
         EXPECT_EQ(dfumode, r.sent == "dfumode") << "line " << r.line;
         EXPECT_EQ(raw, r.sent == "raw") << "line " << r.line;
-        EXPECT_TRUE(b.f.ui.boxes.empty()) << "line " << r.line << ": " << b.f.ui.boxes.front().text;
+        const auto boxes = test::OtherThanSnapshotBoxes(b.ctx, b.f.ui.boxes);
+        EXPECT_TRUE(boxes.empty()) << "line " << r.line << ": " << boxes.front().text;
         // The port of the update_method query is closed before the dialog opens.
         if (!r.dialog.empty()) {
             EXPECT_TRUE(b.openers.portClosedAtDialog) << "line " << r.line;
@@ -154,9 +156,10 @@ TEST(FirmwareDispatch, ToolMissingOrNotExecutableIsNamed) {
         Bench b("Zarvo ZL-300T", "", 1, tool);
         b.dispatch.btnDFUClick();
         EXPECT_TRUE(b.launcher.started.empty()) << tool;
-        ASSERT_EQ(b.f.ui.boxes.size(), 1u) << tool;
-        EXPECT_NE(b.f.ui.boxes[0].text.find(b.toolPath()), std::string::npos) << b.f.ui.boxes[0].text;
-        EXPECT_EQ(b.f.ui.boxes[0].icon, MsgIcon::Error);
+        const auto boxes = test::OtherThanSnapshotBoxes(b.ctx, b.f.ui.boxes);
+        ASSERT_EQ(boxes.size(), 1u) << tool;
+        EXPECT_NE(boxes[0].text.find(b.toolPath()), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].icon, MsgIcon::Error);
     }
 }
 
@@ -174,4 +177,29 @@ TEST(FirmwareDispatch, WifiButtonReadsThisPrintersFlavourAndRefusesOtherModels) 
     ASSERT_EQ(other.f.ui.boxes.size(), 1u);
     EXPECT_EQ(other.f.ui.boxes[0].icon, MsgIcon::Error);
     EXPECT_TRUE(other.printer->received().empty());
+}
+
+// Before any way into an update the printer's settings are kept; when they
+// cannot be, stopping there sends nothing and opens nothing.
+TEST(FirmwareDispatch, SettingsAreKeptFirstAndStoppingSendsNothing) {
+    const char* setup = "set.version=1.0,set.update_method=other";
+    Bench kept("Zarvo ZL-425K", setup, 1);
+    kept.openers.answer = "BIN 01";
+    kept.dispatch.btnDFUClick();
+    EXPECT_EQ(kept.openers.opened, std::vector<std::string>{"update:0"});
+    EXPECT_EQ(ListSnapshots(SnapshotsRootOf(kept.ctx), PrinterIdentity(kept.ctx)).size(), 1u);
+
+    Bench silent("Zarvo ZL-425K", setup, 1);
+    silent.openers.answer = "BIN 01";
+    {
+        auto lock = silent.printer->lock();
+        silent.printer->faults().silent = true;
+    }
+    silent.f.ui.answer(MsgAnswer::Cancel);  // not without a snapshot
+    silent.dispatch.btnDFUClick();
+    EXPECT_TRUE(silent.openers.opened.empty());
+    EXPECT_TRUE(silent.openers.dialogs.empty());
+    ASSERT_EQ(silent.f.ui.boxes.size(), 1u);
+    EXPECT_TRUE(test::IsSnapshotBox(silent.ctx, silent.f.ui.boxes[0])) << silent.f.ui.boxes[0].text;
+    EXPECT_TRUE(silent.portClosed());
 }

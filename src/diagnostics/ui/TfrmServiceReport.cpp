@@ -44,8 +44,7 @@ std::optional<std::string> WriteReportPdf(const QString& file, const std::string
 TfrmServiceReport::TfrmServiceReport(AppContext& ctx, QWidget* parent, ReportSettingsProvider settings)
     : QDialog(parent),
       ctx_(ctx),
-      logic_(std::make_shared<ServiceReport>(DiagnosticsContext::Of(ctx),
-                                             settings ? std::move(settings) : ServiceReportSettingsFor(ctx))),
+      logic_(std::make_shared<ServiceReport>(DiagnosticsContext::Of(ctx), std::move(settings))),
       data_(std::make_shared<ServiceReportData>()),
       runner_(std::make_unique<JobRunner>()) {
     setObjectName("TfrmServiceReport");

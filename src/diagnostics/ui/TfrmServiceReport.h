@@ -22,8 +22,8 @@ class JobRunner;
 class TfrmServiceReport : public QDialog {
     Q_OBJECT
 public:
-    // `settings` reads the printer's settings for the report; the
-    // application's provider when empty.
+    // `settings` reads the printer's settings for the report; when empty
+    // the report says they were not read.
     explicit TfrmServiceReport(AppContext& ctx, QWidget* parent = nullptr, ReportSettingsProvider settings = {});
     // A gathering still running is cancelled and waited for.
     ~TfrmServiceReport() override;

@@ -25,6 +25,7 @@
 #include "core/ui/WidgetHelpers.h"
 #include "parameters/BlockItemTables.h"
 #include "parameters/ItemListBuilders.h"
+#include "parameters/ui/T_frmSnapshots.h"
 
 namespace zarvo {
 
@@ -246,11 +247,18 @@ void BlockFormWindow::buildControls(bool placedByForm) {
     connect(btnSet, &QPushButton::clicked, this, &BlockFormWindow::btnSetClick);
     btnClose = named<QPushButton>(this, "btnClose");
     connect(btnClose, &QPushButton::clicked, this, &BlockFormWindow::btnCloseClick);
+    // A restored snapshot was written as Set writes: the form closes as after Set.
+    const SnapshotButtons snapshots =
+        MakeSnapshotButtons(this, ctx_, *ParameterFormNamed(layout_.form), [this] { finish(QDialog::Accepted); });
+    btnRestoreSnapshot = snapshots.restore;
+    btnCompareSnapshots = snapshots.compare;
     if (placedByForm) {
         for (QVBoxLayout* column : columns) delete column;
         return;
     }
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnRestoreSnapshot);
+    buttons->addWidget(btnCompareSnapshots);
     buttons->addStretch(1);
     buttons->addWidget(btnSet);
     buttons->addWidget(btnClose);
@@ -450,6 +458,8 @@ void BlockFormWindow::showBusy() {
     const bool idle = !busy();
     for (const Control& c : controls_) c.widget->setEnabled(idle && readOk_ && c.field->enabledFor(state_.flags()));
     btnSet->setEnabled(idle && readOk_);
+    btnRestoreSnapshot->setEnabled(idle);
+    btnCompareSnapshots->setEnabled(idle);
     if (idle && readOk_) cmbDHCPChange();
     enablingChanged();
 }

@@ -120,6 +120,10 @@ private:
 
     QPushButton *btnSet = nullptr, *btnClose = nullptr;
     QTimer* Timer1 = nullptr;
+
+protected:
+    // The snapshot buttons; forms that place their controls themselves place these too.
+    QPushButton *btnRestoreSnapshot = nullptr, *btnCompareSnapshots = nullptr;
 };
 
 }  // namespace zarvo

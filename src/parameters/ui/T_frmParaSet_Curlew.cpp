@@ -2,9 +2,9 @@
 
 #include <QGroupBox>
 
-#include "catalogue/CatalogueKeys.h"
 #include "catalogue/ModelNames.h"
 #include "context/AppContext.h"
+#include "parameters/FormInputs.h"
 #include "protocol/PrinterLanguage.h"
 
 namespace zarvo {
@@ -20,13 +20,7 @@ T_frmParaSet_Curlew::T_frmParaSet_Curlew(AppContext& ctx, QWidget* parent)
         if (auto* group = findChild<QGroupBox*>("gpbSerialPort")) group->hide();
     // The language is asked for again right before the block is read; the
     // lists are taken here, on the window's thread.
-    LanguageDetectionLists lists;
-    if (ctx.zarvVar) {
-        const ProtocolLists& p = ctx.zarvVar->protocolLists;
-        lists.languages = {p.cpcl, p.tspl, p.esc, p.zpl};
-    }
-    lists.haveTwoProtocol = ctx.ReadIni(catalogue::kCatalogueFile, catalogue::kCatalogueSection, "HaveTwoProtocol");
-    lists.gds = ctx.ReadIni(catalogue::kCatalogueFile, catalogue::kCatalogueSection, "GDS");
+    const LanguageDetectionLists lists = LanguageDetectionListsOf(ctx);
     setLanguageDetection([&ctx, lists, model = ctx.globals.PrtBasName, flavour = ctx.globals.ProtocolFlavour] {
         return DetectPrinterLanguage(ctx.keyValue, model, flavour, lists).code;
     });

@@ -111,7 +111,7 @@ void T_frmParaSet_Ibis::buildRows() {
     add("PrintReprint", {box("gpbPrintReprint")}, model_.printReprint);
     auto* set = findChild<QPushButton*>("btnSet");
     auto* close = findChild<QPushButton*>("btnClose");
-    for (QPushButton* b : {set, close}) b->setParent(pnlTool);
+    for (QPushButton* b : {set, close, btnRestoreSnapshot, btnCompareSnapshots}) b->setParent(pnlTool);
     pnlTool->move(0, designTop);
     add("Tool", {pnlTool}, true);
     // Rows switched off keep their controls hidden in debug mode too.
@@ -126,6 +126,11 @@ void T_frmParaSet_Ibis::LayoutRows() {
     const int buttonH = set->sizeHint().height();
     close->setGeometry(kPanelW - kButtonW - kGroupX, (kToolHeight - buttonH) / 2, kButtonW, buttonH);
     set->setGeometry(close->x() - kButtonW - 10, close->y(), kButtonW, buttonH);
+    int snapshotLeft = kGroupX;
+    for (QPushButton* b : {btnRestoreSnapshot, btnCompareSnapshots}) {
+        b->setGeometry(snapshotLeft, close->y(), b->sizeHint().width(), buttonH);
+        snapshotLeft += b->width() + 10;
+    }
     if (ctx_.IsDebugMode()) {
         pagecA->setGeometry(0, 0, kDesignWidth, kDesignHeight);
         setFixedSize(kDesignWidth, kDesignHeight);

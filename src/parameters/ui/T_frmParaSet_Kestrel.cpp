@@ -1,5 +1,7 @@
 #include "parameters/ui/T_frmParaSet_Kestrel.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFileDialog>
@@ -21,8 +23,10 @@
 #include "context/AppContext.h"
 #include "core/ui/LanguageFontApplier.h"
 #include "core/ui/WidgetHelpers.h"
+#include "parameters/FormInputs.h"
 #include "parameters/ui/ItemCombos.h"
 #include "parameters/ui/QtRowControl.h"
+#include "parameters/ui/T_frmSnapshots.h"
 #include "printers/ui/TIPInputHelper.h"
 #include "protocol/ChannelTransport.h"
 
@@ -42,23 +46,6 @@ constexpr int kReleaseComboWidth = 140;
 constexpr const char* kCaptionKeyPrefix =
     "FormParaSet"
     "_Kestrel_";
-
-KestrelInputs inputsOf(AppContext& ctx) {
-    auto list = [&ctx](const char* key) {
-        return ctx.ReadIni(catalogue::kCatalogueFile, catalogue::kCatalogueSection, key);
-    };
-    KestrelInputs in;
-    in.protocolList = list("KestrelParaSetProList");
-    in.haveEpl = list("HaveEPL");
-    in.notHaveBt = list("NotHaveBT");
-    in.onlyChinese = list("OnlyChinese");
-    in.protocolDisable = list("ProtocolDisable");
-    in.tearOff90 = list("IsTealOff90");
-    in.debugMode = ctx.IsDebugMode();
-    if (ctx.zarvVar) in.speedItems = ctx.zarvVar->printSpeedLists.Items(ctx.settings, ctx.globals.PrtBasName);
-    else in.speedItems = PrintSpeedItems(3);
-    return in;
-}
 
 // Lets through only the characters a key filter accepts (control keys always).
 class KeyFilter : public QObject {
@@ -93,7 +80,7 @@ T_frmParaSet_Kestrel::T_frmParaSet_Kestrel(AppContext& ctx, QWidget* parent, Key
       ctx_(ctx),
       variant_(variant),
       logic_(std::make_shared<KestrelSettings>(
-          ctx.globals, inputsOf(ctx), [&ctx](const std::string& key) { return ctx.Text(key); }, variant)),
+          ctx.globals, KestrelInputsOf(ctx), [&ctx](const std::string& key) { return ctx.Text(key); }, variant)),
       outcome_(std::make_shared<KestrelSettings::Outcome>()),
       rows_([&ctx](const std::string& line) { ctx.DebugLog(line); }) {
     setObjectName(name);
@@ -361,6 +348,12 @@ void T_frmParaSet_Kestrel::buildButtons() {
     connect(btnClose, &QPushButton::clicked, this, &T_frmParaSet_Kestrel::close);
     connect(btnSave, &QPushButton::clicked, this, &T_frmParaSet_Kestrel::btnSaveClick);
     connect(btnLoad, &QPushButton::clicked, this, &T_frmParaSet_Kestrel::btnLoadClick);
+    // A restored snapshot went through Set: the printer restarts, the form closes.
+    const SnapshotButtons snapshots = MakeSnapshotButtons(
+        this, ctx_, variant_ == KeyValueFormVariant::Plover ? ParameterForm::Plover : ParameterForm::Kestrel,
+        [this] { close(); });
+    btnRestoreSnapshot = snapshots.restore;
+    btnCompareSnapshots = snapshots.compare;
 }
 
 void T_frmParaSet_Kestrel::applyVisibility() {
@@ -512,11 +505,29 @@ void T_frmParaSet_Kestrel::layOut() {
     btnSet->move(btnClose->x() - kButtonGap - kButtonWidth, buttonTop);
     btnLoad->move(pagecA->x(), buttonTop);
     btnSave->move(btnLoad->x() + kButtonWidth + kButtonGap, buttonTop);
+    // The snapshot buttons after Load and Save, or on a row of their own
+    // below when they would reach Set.
+    int snapshotLeft = btnLoad->isVisibleTo(this) ? btnSave->x() + kButtonWidth + kButtonGap : pagecA->x();
+    int snapshotTop = buttonTop;
+    int snapshotWidth = 0;
+    for (QPushButton* b : {btnRestoreSnapshot, btnCompareSnapshots}) {
+        b->resize(std::max(kButtonWidth, b->sizeHint().width()), btnSet->height());
+        snapshotWidth += b->width() + kButtonGap;
+    }
+    if (snapshotLeft + snapshotWidth > btnSet->x()) {
+        snapshotLeft = pagecA->x();
+        snapshotTop = buttonTop + btnSet->height() + kButtonGap;
+    }
+    for (QPushButton* b : {btnRestoreSnapshot, btnCompareSnapshots}) {
+        b->move(snapshotLeft, snapshotTop);
+        snapshotLeft += b->width() + kButtonGap;
+    }
+    const int buttonsBottom = btnRestoreSnapshot->y() + btnRestoreSnapshot->height();
     const int statusHeight = StatusBar1->sizeHint().height();
     if (ctx_.IsDebugMode()) {
         setFixedSize(kDesignWidth, kDesignHeight);
     } else {
-        setFixedSize(2 * pagecA->x() + pagecA->width(), btnSet->y() + btnSet->height() + statusHeight + 6);
+        setFixedSize(2 * pagecA->x() + pagecA->width(), buttonsBottom + statusHeight + 6);
     }
     StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
 }
@@ -555,7 +566,7 @@ bool T_frmParaSet_Kestrel::runJob(Work work, std::function<void()> job) {
 void T_frmParaSet_Kestrel::showBusy() {
     const bool idle = !busy();
     pagecA->setEnabled(idle);
-    for (QPushButton* b : {btnSet, btnLoad, btnSave}) b->setEnabled(idle);
+    for (QPushButton* b : {btnSet, btnLoad, btnSave, btnRestoreSnapshot, btnCompareSnapshots}) b->setEnabled(idle);
 }
 
 void T_frmParaSet_Kestrel::jobEnded(const JobEnding&) {

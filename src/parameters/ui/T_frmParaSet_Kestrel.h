@@ -98,6 +98,7 @@ private:
     QTabWidget* pagecA = nullptr;
     QGroupBox* gpbBT = nullptr;
     QPushButton *btnSet = nullptr, *btnClose = nullptr, *btnSave = nullptr, *btnLoad = nullptr;
+    QPushButton *btnRestoreSnapshot = nullptr, *btnCompareSnapshots = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QTimer *tmA = nullptr, *tmClear = nullptr;
 };

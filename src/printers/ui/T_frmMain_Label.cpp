@@ -33,6 +33,7 @@
 #include "parameters/ui/ParameterForms.h"
 #include "parameters/ui/TfrmAdvancedSettings.h"
 #include "printers/FunctionButtons.h"
+#include "printers/ReportSettingsReader.h"
 #include "printers/ui/SystemOptionsPanel.h"
 #include "printers/ui/T_frmPrinterManage_Label.h"
 #include "testprint/PrintTextDispatch.h"
@@ -207,7 +208,7 @@ void T_frmMain_Label::buildControls() {
     QAction* report = PMenuMore->addAction(QStringLiteral("Service report"));
     report->setObjectName("mitemServiceReport");
     connect(report, &QAction::triggered, this, [this] {
-        TfrmServiceReport window(ctx_, this);
+        TfrmServiceReport window(ctx_, this, [this] { return ReadReportSettings(ctx_, logic_.functions()); });
         window.exec();
     });
 }

@@ -112,7 +112,7 @@ TEST(ServiceReportWindow, TheMainWindowsMoreMenuLeadsToIt) {
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text().toStdString(), "服务报告");
     // The action opens the window modally; it is closed once its report shows.
-    bool shown = false;
+    QString report;
     QMetaObject::invokeMethod(
         &main.window,
         [&] {
@@ -121,13 +121,16 @@ TEST(ServiceReportWindow, TheMainWindowsMoreMenuLeadsToIt) {
                 return w && !w->reading() && w->txtReport->toPlainText().contains("Zarvo ZL-420T");
             });
             if (auto* w = qobject_cast<TfrmServiceReport*>(QApplication::activeModalWidget())) {
-                shown = w->txtReport->toPlainText().contains("1.2.7");
+                report = w->txtReport->toPlainText();
                 w->reject();
             }
         },
         Qt::QueuedConnection);
     item->trigger();
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(report.contains("1.2.7")) << report.toStdString();
+    // The settings as the printer's parameter form reads them.
+    EXPECT_TRUE(report.contains("cmbDensity")) << report.toStdString();
+    EXPECT_FALSE(report.contains("未读取")) << report.toStdString();
 }
 
 // Pictures of the window in Chinese and English, of a printer that answers

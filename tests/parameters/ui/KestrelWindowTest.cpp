@@ -79,16 +79,27 @@ TEST(KestrelWindow, ShowsWhatWasReadAndSizesItself) {
         EXPECT_EQ(child<QPushButton>(w, "btnLoad")->isVisible(), r.saveLoad);
         EXPECT_TRUE(child<QPushButton>(w, "btnSet")->isEnabled());
 
-        // Client width 2 × pagecA left + its width; height: btnSet's bottom,
-        // the status bar and 6 pixels. Nothing overlaps the page control.
+        // Client width 2 × pagecA left + its width; height: the lowest
+        // button's bottom (the snapshot buttons go below when they do not
+        // fit beside Set), the status bar and 6 pixels. Nothing overlaps the
+        // page control, and no button another.
         auto* tabs = child<QTabWidget>(w, "pagecA");
         auto* set = child<QPushButton>(w, "btnSet");
         auto* close = child<QPushButton>(w, "btnClose");
         auto* status = child<QStatusBar>(w, "StatusBar1");
+        int lowest = 0;
+        std::vector<QPushButton*> shownButtons;
+        for (const char* name :
+             {"btnLoad", "btnSave", "btnRestoreSnapshot", "btnCompareSnapshots", "btnSet", "btnClose"})
+            if (auto* b = child<QPushButton>(w, name); b->isVisible()) {
+                lowest = std::max(lowest, b->geometry().bottom() + 1);
+                for (QPushButton* other : shownButtons)
+                    EXPECT_FALSE(b->geometry().intersects(other->geometry())) << name;
+                shownButtons.push_back(b);
+            }
         EXPECT_EQ(w.width(), 2 * tabs->x() + tabs->width());
-        EXPECT_EQ(w.height(), set->y() + set->height() + status->height() + 6);
+        EXPECT_EQ(w.height(), lowest + status->height() + 6);
         EXPECT_GT(set->y(), tabs->geometry().bottom());
-        EXPECT_FALSE(set->geometry().intersects(close->geometry()));
         EXPECT_LE(close->geometry().right(), tabs->geometry().right());
         EXPECT_GE(status->y(), set->geometry().bottom());
 

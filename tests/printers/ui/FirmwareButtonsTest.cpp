@@ -13,6 +13,7 @@
 #include "printers/ui/T_frmMain_Label.h"
 #include "sim/FaultPlan.h"
 #include "support/AppFixture.h"
+#include "support/SnapshotBoxes.h"
 #include "support/ui/WidgetTests.h"
 
 using namespace zarvo;
@@ -102,7 +103,7 @@ TEST(FirmwareButtons, DispatchAndWifiButtonOpenTheirWindows) {
         if (std::string(r.button) == "btnDFU") {
             EXPECT_TRUE(modal.locked) << "line " << r.line;
         }
-        EXPECT_TRUE(f.ui.boxes.empty()) << "line " << r.line;
+        EXPECT_TRUE(test::OtherThanSnapshotBoxes(ctx, f.ui.boxes).empty()) << "line " << r.line;
         EXPECT_NE(ctx.printerChannel.ChannelWrite(std::string_view("")), 0) << "line " << r.line << ": port closed";
     }
 }
