@@ -1,7 +1,7 @@
 // Update-mode transfers over the real TCP transport to zarvo-sim on a
-// loopback address of their own: the image the simulator received equals the file, once through
-// a quick update mode with "^END" and once through a reboot that refuses
-// connections for a while.
+// loopback address of their own: the image the simulator received equals
+// the file, once through a quick update mode with "^END" and once through a
+// reboot that refuses connections for a while.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
