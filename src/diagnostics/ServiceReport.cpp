@@ -1,12 +1,13 @@
 #include "diagnostics/ServiceReport.h"
 
-#include <ctime>
+#include <cstdio>
 #include <exception>
 
 #include "connection/TrafficTrace.h"
 #include "core/Job.h"
 #include "core/Localisation.h"
 #include "core/TextFiles.h"
+#include "core/TimeFormat.h"
 #include "diagnostics/PrinterInformation.h"
 #include "diagnostics/PrinterStatus.h"
 
@@ -15,15 +16,6 @@ namespace zarvo {
 namespace {
 
 constexpr std::size_t kMaxFileNamePart = 64;
-
-std::string localTimeText(std::chrono::system_clock::time_point when) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32] = {};
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-    return text;
-}
 
 std::string isoDate(const std::chrono::year_month_day& d) {
     char text[16] = {};
@@ -133,7 +125,7 @@ ServiceReportData ServiceReport::Gather(JobContext* job) {
     ServiceReportData data;
     data.model = ctx_.globals.PrtDefName;
     data.port = ctx_.channel.portSetting;
-    data.created = localTimeText(ctx_.clock.wallNow());
+    data.created = formatLocalTime(ctx_.clock.wallNow(), "yyyy-mm-dd hh:nn");
     data.productionDate = data.mileage = data.firmwareVersion = data.serialNumber = data.status = ReportItem::failed();
     {
         DiagnosticsSession session(ctx_, DiagnosticsSession::OpenFailure::Keep);
