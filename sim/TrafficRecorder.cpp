@@ -29,4 +29,9 @@ void TrafficRecorder::clear() {
     bytes_.clear();
 }
 
+void TrafficRecorder::setCapacity(std::size_t capacity) {
+    std::lock_guard lock(mutex_);
+    bytes_ = RecentBytes(capacity);
+}
+
 }  // namespace zarvo::sim

@@ -27,6 +27,8 @@ public:
     std::size_t capacity() const { return bytes_.capacity(); }
     // Forgets the bytes and the count.
     void clear();
+    // Forgets the bytes and the count and keeps at most `capacity` from now on.
+    void setCapacity(std::size_t capacity);
 
 private:
     mutable std::mutex mutex_;

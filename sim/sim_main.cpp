@@ -212,12 +212,19 @@ int usage(const std::string& why) {
     return why.empty() ? 0 : 2;
 }
 
+constexpr std::size_t kProgramTrafficBytes = 64 * 1024;
+
 std::shared_ptr<zarvo::sim::SimulatedPrinter> makePrinter(const std::string& setup, zarvo::Clock& clock,
                                                           std::string* error) {
     auto parsed = zarvo::sim::PrinterSetup::parse(setup, error);
     if (!parsed) return nullptr;
     auto printer = std::make_shared<zarvo::sim::SimulatedPrinter>(parsed->profile, &clock);
     printer->faults() = parsed->faults;
+    // The byte record is for tests that drive a printer in their own process;
+    // here nobody reads it (the traffic shows in the log), and a thousand
+    // printers taking megabytes each must not keep them all.
+    printer->traffic().setCapacity(kProgramTrafficBytes);
+    printer->files().keepFirmware = false;  // kept again where a files folder is given
     return printer;
 }
 
@@ -312,6 +319,7 @@ int main(int argc, char** argv) {
             const std::string folder = filesDir + "/" + host + "_" + std::to_string(bound);
             std::filesystem::create_directories(folder);
             printer->files().outputDir = folder;
+            printer->files().keepFirmware = true;
         }
         lines.push_back("tcp " + host + ":" + std::to_string(bound) + " " + printer->profile().model);
         answer.address = host;

@@ -124,6 +124,7 @@ TEST(PackageTransfer, WritesAndEndingsAgainstThePrinter) {
         PackageEnding ending;
         std::string key;  // the window's message key
         std::int64_t minMs = 0;
+        bool keep = true;  // the printer keeps the package's bytes
     };
     using K = PackageEnding::Kind;
     const auto once = HeaderStatusReading::Once, five = HeaderStatusReading::FiveTimes;
@@ -148,9 +149,13 @@ TEST(PackageTransfer, WritesAndEndingsAgainstThePrinter) {
         {12, PackageOf({100}), "pkgresultlate=1", once, {76, 100}, {K::NoAnswer, 0, 0}, "_Err_ReadData", 100000},
         {13, PackageOf({100}), "pkgnoresult=1", five, {76, 100}, {K::NoAnswer, 0, 0}, "_Err_ReadData", 100000},
         {14, PackageOf({100}), "pkgresult=5", five, {76, 100}, {K::Refused, 5, 0}, "FormGDL_err_StorageCheck"},
+        // Not keeping the bytes changes nothing the host sees.
+        {15, PackageOf({1500, 100}), "", once, {76, 1024, 476, 76, 100}, {K::Success, 0, 0}, "_DownloadSuccess", 0,
+         false},
     };
     for (const Row& r : rows) {
         DownloadsBench b(kZL428K, "tspl" + (r.faults.empty() ? "" : "," + r.faults));
+        b.printer->files().keepFirmware = r.keep;
         ASSERT_TRUE(b.ctx.printerChannel.OpenWithMessage()) << "i:" << r.i;
         ChannelPackageLink channel(b.ctx.printerChannel);
         CountingLink link(channel);
@@ -170,7 +175,7 @@ TEST(PackageTransfer, WritesAndEndingsAgainstThePrinter) {
         EXPECT_GE(b.clock.monotonicMs() - start, r.minMs) << "i:" << r.i;
         EXPECT_EQ(t.step().kind, o.kind) << "i:" << r.i << " (the ending stays)";
         if (o.kind == StepOutcome::Kind::Finished) {
-            EXPECT_EQ(stored(*b.printer), str(r.package)) << "i:" << r.i;
+            EXPECT_EQ(stored(*b.printer), r.keep ? str(r.package) : "") << "i:" << r.i;
         }
         if (r.i == 7) {
             EXPECT_EQ(o.detail, ":9");
