@@ -41,10 +41,7 @@ std::unique_ptr<FileManager> openFileWindow(Session& s, Report& out) {
 // standard error); a warning or an error fails the command.
 void showNotices(Session& s, FileManager& fm, Report& out) {
     for (const Notice& n : fm.takeNotices()) {
-        const char* caption = n.icon == MsgIcon::Information ? "_MSG_Title_Message"
-                              : n.icon == MsgIcon::Warning   ? "_MSG_Title_Warn"
-                                                             : "_MSG_Title_Error";
-        s.ctx().ui.showMessage({s.ctx().Text(caption), n.text, n.icon, MsgButtons::Ok, 0, false});
+        s.ctx().MsgNotice(n.icon, n.text);
         if (n.icon != MsgIcon::Information && out.exit == kExitOk) out.fail(kExitPrinter, OneLine(n.text));
     }
 }

@@ -64,10 +64,7 @@ std::optional<FontArgs> parseFontArgs(const Args& args, Report& out) {
 std::optional<Notice> showNotices(Session& s, FontManager& fm) {
     std::optional<Notice> first;
     for (const Notice& n : fm.takeNotices()) {
-        const char* caption = n.icon == MsgIcon::Information ? "_MSG_Title_Message"
-                              : n.icon == MsgIcon::Warning   ? "_MSG_Title_Warn"
-                                                             : "_MSG_Title_Error";
-        s.ctx().ui.showMessage({s.ctx().Text(caption), n.text, n.icon, MsgButtons::Ok, 0, false});
+        s.ctx().MsgNotice(n.icon, n.text);
         if (n.icon != MsgIcon::Information && !first) first = n;
     }
     return first;
@@ -162,7 +159,7 @@ Report libraryFont(Session& s, const FontArgs& f) {
     std::vector<std::string> messages;
     FontLibraryTransfer* t = logic->start(f.path, encoding, &messages);
     for (const std::string& m : messages)
-        ctx.ui.showMessage({ctx.Text("_MSG_Title_Error"), m, MsgIcon::Error, MsgButtons::Ok, 0, false});
+        ctx.MsgNotice(MsgIcon::Error, m);
     const std::string fileName = std::filesystem::path(f.path).filename().string();
     out.result.set("way", window == FontLibraryWindow::Library ? "font library" : "user font");
     out.result.set("file", fileName);

@@ -48,6 +48,14 @@ void AppContext::MsgError(const std::string& text) {
     ui.showMessage({title("_MSG_Title_Error"), text, MsgIcon::Error, MsgButtons::Ok, 0, false});
 }
 
+void AppContext::MsgNotice(MsgIcon icon, const std::string& text, const char* captionKey) {
+    if (!captionKey)
+        captionKey = icon == MsgIcon::Information ? "_MSG_Title_Message"
+                     : icon == MsgIcon::Warning   ? "_MSG_Title_Warn"
+                                                  : "_MSG_Title_Error";
+    ui.showMessage({Text(captionKey), text, icon, MsgButtons::Ok, 0, false});
+}
+
 void AppContext::MsgPlain(const std::string& caption, const std::string& text) {
     ui.showMessage({caption, text, MsgIcon::None, MsgButtons::Ok, 0, false});
 }

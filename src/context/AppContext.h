@@ -123,6 +123,9 @@ public:
     void MsgError(const std::string& text);
     // A box with a fixed caption and no icon (developer messages).
     void MsgPlain(const std::string& caption, const std::string& text);
+    // A logic unit's notice in a box with the caption of its icon (message,
+    // warning or error) unless a caption key is given.
+    void MsgNotice(MsgIcon icon, const std::string& text, const char* captionKey = nullptr);
 
     bool IsDebugMode() { return dev.IsDebugMode(); }
     bool IsRealTestMode() const { return dev.IsRealTestMode(); }

@@ -106,11 +106,7 @@ void DownloadDialog::showProgress(bool visible) {
 }
 
 void DownloadDialog::showNotice(const Notice& n) {
-    const char* caption = n.icon == MsgIcon::Information ? "_MSG_Title_Message"
-                          : n.icon == MsgIcon::Warning   ? "_MSG_Title_Warn"
-                                                         : "_MSG_Title_Error";
-    if (n.key == "msgsi") caption = "_MSG_Title_Warn";
-    ctx_.ui.showMessage({ctx_.Text(caption), n.text, n.icon, MsgButtons::Ok, 0, false});
+    ctx_.MsgNotice(n.icon, n.text, n.key == "msgsi" ? "_MSG_Title_Warn" : nullptr);
 }
 
 bool DownloadDialog::showNotices() {

@@ -303,7 +303,7 @@ void TfrmDLFile::Button7Click() {
     const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), patterns + " (" + patterns + ")");
     if (path.isEmpty()) return;
     if (auto refused = logic_->CheckChosenFileName(QFileInfo(path).fileName().toStdString())) {
-        ctx_.ui.showMessage({ctx_.Text("_MSG_Title_Error"), refused->text, MsgIcon::Error, MsgButtons::Ok, 0, false});
+        ctx_.MsgNotice(MsgIcon::Error, refused->text);
         return;
     }
     txtFilePath->setText(path);

@@ -152,10 +152,7 @@ void TfrmGDL::ended(const StepOutcome& outcome) {
     btnDownload->setText(text("FormDownloadFile_TSPL_btnDownload"));
     stepped();
     const PackageNotice n = logic_->endingNotice(outcome);
-    const char* caption = n.icon == MsgIcon::Information ? "_MSG_Title_Message"
-                          : n.icon == MsgIcon::Warning   ? "_MSG_Title_Warn"
-                                                         : "_MSG_Title_Error";
-    ctx_.ui.showMessage({ctx_.Text(caption), n.text, n.icon, MsgButtons::Ok, 0, false});
+    ctx_.MsgNotice(n.icon, n.text);
 }
 
 void TfrmGDL::btnCloseClick() {
