@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "connection/NetworkSearch.h"
 #include "connection/ui/TForm13.h"
 #include "printers/ui/T_frmMain_Label.h"
 #include "sim/DiscoveryResponder.h"
@@ -124,6 +125,7 @@ TEST(AddressPicker, NoAnswerLeavesTheListEmptyAndOkReturnsNoAddress) {
 }
 
 TEST(AddressPicker, RefusedTargetShowsAMessageAndGivesTheButtonBack) {
+    ASSERT_TRUE(LoopbackOnlyRequested()) << "the test run must set ZARVO_LOOPBACK_ONLY";
     AppFixture f;
     test::StartedMainWindow started(f, {"p", "-EN"});
     AppContext& ctx = started.ctx;
