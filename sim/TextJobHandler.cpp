@@ -169,7 +169,10 @@ CommandHandler::Match TextJobHandler::handle(SimulatedPrinter& printer, std::str
     }
 
     const auto line = firstLine(input);
-    if (!line) return {};
+    // Inside a CPCL label every line is the label's, whatever its first byte,
+    // so the rest of a line is waited for: the other handlers must not take
+    // its first bytes just because its end has not arrived yet.
+    if (!line) return cpcl_ ? Match{Outcome::NeedMore, 0} : Match{};
     const auto [text, taken] = *line;
     const Match handled{Outcome::Handled, taken};
 
