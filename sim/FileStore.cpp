@@ -1,8 +1,9 @@
 #include "sim/FileStore.h"
 
 #include <algorithm>
-#include <fstream>
 #include <span>
+
+#include "core/TextFiles.h"
 
 namespace zarvo::sim {
 
@@ -75,7 +76,9 @@ std::optional<Raster> FileStore::render(const StoredFile& file) {
 void FileStore::completed(const StoredFile& file) {
     if (outputDir.empty()) return;
     const std::string base = outputDir + "/" + safeName(file.kind + "-" + file.name);
-    std::ofstream(base + ".bin", std::ios::binary) << file.bytes;
+    // Whole or not at all: a host that reads the file as soon as the printer
+    // answered (or sends the same image again) never finds it half written.
+    writeFileAtomic(base + ".bin", file.bytes);
     if (auto raster = render(file)) WritePng(*raster, base + ".png", nullptr);
 }
 

@@ -126,6 +126,7 @@ bool SimulatedPrinter::claimActive() const {
 void SimulatedPrinter::connect() {
     std::lock_guard lock(mutex_);
     if (claimant_) endClaim(true);
+    plainText_.reset();
     clearInput();
     clearOutput();
     receivedThisConnection_ = 0;
@@ -229,6 +230,7 @@ bool SimulatedPrinter::receive(const std::uint8_t* data, std::size_t size) {
 void SimulatedPrinter::parse() {
     while (!held().empty() && !dropped_) {
         if (claimant_) {
+            plainText_.reset();
             if (!feedClaim()) return;
             continue;
         }
@@ -242,6 +244,7 @@ void SimulatedPrinter::parse() {
             if (outcome != CommandHandler::Outcome::Handled) continue;
             consumeInput(std::clamp<std::size_t>(m.consumed, 1, held().size()));
             bytesWithoutLineEnd_ = 0;  // a command, however it ended
+            plainText_.reset();
             if (m.claim == CommandHandler::Claim::UntilDone ||
                 (m.claim == CommandHandler::Claim::Count && m.claimBytes > 0)) {
                 claimant_ = h;
@@ -287,6 +290,7 @@ bool SimulatedPrinter::consumeUnclaimed() {
         if (lf == std::string_view::npos) {
             if (in.size() <= kMaxLine) return false;
             bytesWithoutLineEnd_ += in.size();
+            plainText_.reset();
             noteUnknown(in);
             clearInput();
             return true;
@@ -295,7 +299,8 @@ bool SimulatedPrinter::consumeUnclaimed() {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         consumeInput(lf + 1);
         bytesWithoutLineEnd_ = 0;
-        handleLine(line);
+        const bool answered = handleLine(line);
+        plainText_.line(*this, line, answered);
         return true;
     }
     // A lone control byte: the data of the action just received, or noise.
@@ -315,13 +320,15 @@ bool SimulatedPrinter::consumeUnclaimed() {
             }
             entry += HexBytes(std::string_view(&c, 1)) + "]";
         });
+        plainText_.reset();
     } else {
         noteUnknown(std::string_view(&c, 1));
+        plainText_.controlByte(*this, c);
     }
     return true;
 }
 
-void SimulatedPrinter::handleLine(std::string_view line) {
+bool SimulatedPrinter::handleLine(std::string_view line) {
     lines_.push(std::string(line));
     noteCommand("line " + std::string(line));
     if (line == "ZZZGETVERSION") {
@@ -334,7 +341,10 @@ void SimulatedPrinter::handleLine(std::string_view line) {
         reply(it->second);
     } else if (auto answer = DiagnosticsLineReply(profile_, line)) {
         reply(*answer);
+    } else {
+        return false;
     }
+    return true;
 }
 
 // --- answers ----------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "core/Clock.h"
 #include "sim/FaultPlan.h"
 #include "sim/FileStore.h"
+#include "sim/PlainTextJob.h"
 #include "sim/PrinterProfile.h"
 #include "sim/Recent.h"
 #include "sim/TrafficRecorder.h"
@@ -297,7 +298,8 @@ private:
     void endClaim(bool abandoned);
     // Consumes input no handler took; false when it waits for more bytes.
     bool consumeUnclaimed();
-    void handleLine(std::string_view line);
+    // A text line no handler took; true when the printer answered it.
+    bool handleLine(std::string_view line);
     void push(std::string bytes, std::int64_t readyAtMs, bool gap = false);
 
     struct Pending {
@@ -314,6 +316,7 @@ private:
     std::int64_t rebootUntilMs_ = 0;
     Clock* clock_;
     TrafficRecorder traffic_;
+    PlainTextJob plainText_;
     std::vector<std::shared_ptr<CommandHandler>> handlers_;  // in the order they are asked
     std::size_t handlersBefore_ = 0;                         // how many come before the built-in ones
     std::shared_ptr<CommandHandler> claimant_;               // the handler whose claim holds the input

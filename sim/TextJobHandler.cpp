@@ -76,12 +76,6 @@ std::string fieldAfter(std::string_view body, std::string_view tag) {
     return std::string(body.substr(at + tag.size(), e - at - tag.size()));
 }
 
-bool printable(std::string_view text) {
-    for (unsigned char c : text)
-        if (c < 0x20 && c != '\r' && c != '\n' && c != '\t') return false;
-    return true;
-}
-
 std::string shown(std::string_view bytes) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
@@ -99,8 +93,8 @@ std::string shown(std::string_view bytes) {
 
 }  // namespace
 
-void TextJobHandler::record(SimulatedPrinter& printer, const std::string& language, const std::string& size,
-                            std::vector<std::string> lines) {
+void RecordTextJob(SimulatedPrinter& printer, const std::string& language, const std::string& size,
+                   std::vector<std::string> lines) {
     FileStore& store = printer.files();
     const std::string description =
         language + " text " + (size.empty() ? "" : size + " ") + "(" + std::to_string(lines.size()) + " lines)";
@@ -129,7 +123,7 @@ CommandHandler::Match TextJobHandler::zpl(SimulatedPrinter& printer, std::string
     std::string size = fieldAfter(body, "^PW");
     const std::string length = fieldAfter(body, "^LL");
     size = (size.empty() ? "" : "^PW" + size) + (length.empty() ? "" : (size.empty() ? "" : " ") + ("^LL" + length));
-    record(printer, "zpl", size, std::move(lines));
+    RecordTextJob(printer, "zpl", size, std::move(lines));
     return {Outcome::Handled, consumed};
 }
 
@@ -142,31 +136,6 @@ CommandHandler::Match TextJobHandler::handle(SimulatedPrinter& printer, std::str
     if (input.empty() || input[0] == '\x1B') return {};  // key/value commands and other ESC sequences
     if (startsWith(input, "^XA")) return zpl(printer, input);
     if (std::string_view("^XA").starts_with(input)) return {Outcome::NeedMore, 0};
-
-    // Plain text: printable text and three CR LF, in one piece.
-    if (!cpcl_ && !epl_ && !startsWith(input, "!") && !startsWith(input, "~") && !startsWith(input, "ZZZ")) {
-        const auto end = input.find("\r\n\r\n\r\n");
-        if (end != std::string_view::npos && end > 0 && end <= kMaxFormat && printable(input.substr(0, end))) {
-            const std::string_view text = input.substr(0, end);
-            const bool command = startsWith(text, "SIZE ") || startsWith(text, "CLS") || startsWith(text, "TEXT ") ||
-                                 startsWith(text, "PRINT") || startsWith(text, "SELFTEST");
-            if (!command) {
-                std::vector<std::string> lines;
-                std::size_t start = 0;
-                for (;;) {
-                    const auto lf = text.find('\n', start);
-                    std::string_view l =
-                        text.substr(start, lf == std::string_view::npos ? text.size() - start : lf - start);
-                    if (l.ends_with('\r')) l.remove_suffix(1);
-                    lines.emplace_back(l);
-                    if (lf == std::string_view::npos) break;
-                    start = lf + 1;
-                }
-                record(printer, "plain", "", std::move(lines));
-                return {Outcome::Handled, end + 6};
-            }
-        }
-    }
 
     const auto line = firstLine(input);
     // Inside a CPCL label every line is the label's, whatever its first byte,
@@ -199,7 +168,7 @@ CommandHandler::Match TextJobHandler::handle(SimulatedPrinter& printer, std::str
         if (t == "PRINT") {
             cpcl_ = false;
             std::string size = "height " + cpclHeight_ + (cpclWidth_.empty() ? "" : " width " + cpclWidth_);
-            record(printer, "cpcl", size, std::move(cpclLines_));
+            RecordTextJob(printer, "cpcl", size, std::move(cpclLines_));
             cpclLines_.clear();
         }
         return handled;
@@ -222,7 +191,7 @@ CommandHandler::Match TextJobHandler::handle(SimulatedPrinter& printer, std::str
         if (epl_ && startsWith(text, "P")) {
             epl_ = false;
             printer.noteCommand("line " + std::string(text));
-            record(printer, "epl", "", std::move(eplLines_));
+            RecordTextJob(printer, "epl", "", std::move(eplLines_));
             eplLines_.clear();
             return handled;
         }
@@ -244,7 +213,7 @@ CommandHandler::Match TextJobHandler::handle(SimulatedPrinter& printer, std::str
     }
     if (startsWith(text, "PRINT") && !tsplLines_.empty()) {
         printer.noteCommand("line " + std::string(text));
-        record(printer, "tspl", tsplSize_, std::move(tsplLines_));
+        RecordTextJob(printer, "tspl", tsplSize_, std::move(tsplLines_));
         tsplLines_.clear();
         return handled;
     }

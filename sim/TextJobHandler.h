@@ -17,7 +17,7 @@ namespace zarvo::sim {
 //  - ZPL: ^XA … ^XZ formats with ^FD field data (not the list, delete and
 //    picture formats of the file store);
 //  - EPL (profile language 5, or setting ppl "epl"): N, A… lines, P<n>;
-//  - plain text: printable text followed by three CR LF in one piece;
+//  - plain text: see PlainTextJob (the printer follows it line by line);
 //  - ESC S (1B 53), which some printers get before a text job.
 // Placed before the file store, which would take TSPL lines for its
 // picture labels.
@@ -27,8 +27,6 @@ public:
 
 private:
     Match zpl(SimulatedPrinter& printer, std::string_view input);
-    void record(SimulatedPrinter& printer, const std::string& language, const std::string& size,
-                std::vector<std::string> lines);
 
     std::string tsplSize_;
     std::vector<std::string> tsplLines_;
@@ -38,6 +36,11 @@ private:
     bool epl_ = false;
     std::vector<std::string> eplLines_;
 };
+
+// Notes a printed text job ("printed <language> text <size> (<n> lines)")
+// and keeps it as a printed label with its language, size and lines.
+void RecordTextJob(SimulatedPrinter& printer, const std::string& language, const std::string& size,
+                   std::vector<std::string> lines);
 
 // Setup keys of text printing: "key312=<0-255>" and "key206=<0-255>" store
 // the one-byte keys the print-text dispatch reads (text mode 4 / 5 / 7, paper

@@ -62,6 +62,14 @@ TEST(TextJobs, JournalOfPrintedJobs) {
         {6, "plain text with 1B 53 first", "esc", {"\x1B\x53", "a\nb\r\n\r\n\r\n"}, {{"plain", "", {"a", "b"}}}},
         {7, "a raw command line is no plain text", "tspl", {"SELFTEST\r\n", "\r\n\r\n\r\n"}, {}},
         {8, "PRINT without TEXT is the file store's picture label", "tspl", {"CLS\r\n", "PRINT 1\r\n"}, {}},
+        // Plain text however it is cut: after a line, inside its end, with an empty line inside.
+        {9,
+         "plain text cut after its first line",
+         "esc",
+         {"a\r\n", "\r\nb\r\n\r", "\n\r\n"},
+         {{"plain", "", {"a", "", "b"}}}},
+        {10, "plain text and a command after it", "esc", {"x\r\n\r\n\r\nZZZGETSN\r\n"}, {{"plain", "", {"x"}}}},
+        {11, "two line ends are no job end", "esc", {"x\r\n\r\n", "ZZZGETSN\r\n"}, {}},
     };
     for (const Row& r : rows) {
         SimulatedPrinter p(*PrinterProfile::parse(r.setup));
