@@ -50,11 +50,11 @@ public:
     // When not empty, every complete file is written there (its bytes and,
     // for a picture, a PNG rendering) and every printed picture as PNG.
     std::string outputDir;
-    // False: a firmware package is taken and checked but its bytes are not
-    // kept (its file stays empty). The simulator program keeps them only for
-    // its files folder: nobody else could look at them, and a hundred
-    // printers taking a package each at once must not spend their time
-    // filling fresh memory with copies.
+    // False, and no outputDir: a firmware package is taken and checked but
+    // its bytes are not kept (its file stays empty). The simulator program
+    // keeps them only for its files folder: nobody else could look at them,
+    // and a hundred printers taking a package each at once must not spend
+    // their time filling fresh memory with copies.
     bool keepFirmware = true;
 
     std::size_t used(int area) const;

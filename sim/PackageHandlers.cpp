@@ -33,7 +33,7 @@ CommandHandler::Match PackageHandler::handle(SimulatedPrinter& printer, std::str
 }
 
 void PackageHandler::keep(SimulatedPrinter& printer, std::string_view bytes) {
-    if (!printer.files().keepFirmware) return;
+    if (!printer.files().keepFirmware && printer.files().outputDir.empty()) return;
     if (StoredFile* f = printer.files().find(kKind, kName)) f->bytes.append(bytes);
 }
 

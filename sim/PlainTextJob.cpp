@@ -2,14 +2,11 @@
 
 #include "sim/SimulatedPrinter.h"
 #include "sim/TextJobHandler.h"
+#include "sim/WireBytes.h"
 
 namespace zarvo::sim {
 
 namespace {
-
-constexpr std::size_t kMaxPlainText = 65536;
-
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 bool printableLine(std::string_view text) {
     for (unsigned char c : text)
@@ -33,7 +30,7 @@ void PlainTextJob::reset() {
     cr_ = false;
 }
 
-void PlainTextJob::line(SimulatedPrinter&, std::string_view text, bool command) {
+void PlainTextJob::line(std::string_view text, bool command) {
     if (cr_) reset();  // a CR without its LF: neither an empty line nor text
     if (command || !printableLine(text) || (lines_.empty() && startsNoJob(text))) {
         reset();
@@ -42,7 +39,7 @@ void PlainTextJob::line(SimulatedPrinter&, std::string_view text, bool command) 
     if (emptyLines_ == 1) lines_.emplace_back();  // an empty line inside the text
     emptyLines_ = 0;
     bytes_ += text.size() + 2;
-    if (bytes_ > kMaxPlainText) {
+    if (bytes_ > kMaxTextJobBytes) {
         reset();
         return;
     }

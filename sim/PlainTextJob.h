@@ -16,7 +16,7 @@ class SimulatedPrinter;
 class PlainTextJob {
 public:
     // A complete line no handler took; `command`: the printer answered it.
-    void line(SimulatedPrinter& printer, std::string_view text, bool command);
+    void line(std::string_view text, bool command);
     // A lone byte no handler took (a CR or LF of an empty line, or noise).
     void controlByte(SimulatedPrinter& printer, char c);
     // Anything else happened (a command, a new connection): no job pending.

@@ -230,7 +230,6 @@ bool SimulatedPrinter::receive(const std::uint8_t* data, std::size_t size) {
 void SimulatedPrinter::parse() {
     while (!held().empty() && !dropped_) {
         if (claimant_) {
-            plainText_.reset();
             if (!feedClaim()) return;
             continue;
         }
@@ -300,7 +299,7 @@ bool SimulatedPrinter::consumeUnclaimed() {
         consumeInput(lf + 1);
         bytesWithoutLineEnd_ = 0;
         const bool answered = handleLine(line);
-        plainText_.line(*this, line, answered);
+        plainText_.line(line, answered);
         return true;
     }
     // A lone control byte: the data of the action just received, or noise.

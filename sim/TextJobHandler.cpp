@@ -7,8 +7,6 @@ namespace zarvo::sim {
 
 namespace {
 
-constexpr std::size_t kMaxFormat = 65536;
-
 // The first line (without CR LF / LF) and the bytes it takes, when complete.
 std::optional<std::pair<std::string_view, std::size_t>> firstLine(std::string_view input) {
     const auto lf = input.find('\n');
@@ -108,7 +106,7 @@ void RecordTextJob(SimulatedPrinter& printer, const std::string& language, const
 
 CommandHandler::Match TextJobHandler::zpl(SimulatedPrinter& printer, std::string_view input) {
     const auto xz = input.find("^XZ");
-    if (xz == std::string_view::npos) return input.size() > kMaxFormat ? Match{} : Match{Outcome::NeedMore, 0};
+    if (xz == std::string_view::npos) return input.size() > kMaxTextJobBytes ? Match{} : Match{Outcome::NeedMore, 0};
     const std::string_view body = input.substr(3, xz - 3);
     if (body.find("^FD") == std::string_view::npos || body.find("^XGE:") != std::string_view::npos ||
         body.find("^HWE:") != std::string_view::npos || body.find("^IDE:") != std::string_view::npos)

@@ -37,6 +37,9 @@ private:
     std::vector<std::string> eplLines_;
 };
 
+// The longest text job the printer collects (a ZPL format, a plain text).
+inline constexpr std::size_t kMaxTextJobBytes = 65536;
+
 // Notes a printed text job ("printed <language> text <size> (<n> lines)")
 // and keeps it as a printed label with its language, size and lines.
 void RecordTextJob(SimulatedPrinter& printer, const std::string& language, const std::string& size,

@@ -224,7 +224,7 @@ std::shared_ptr<zarvo::sim::SimulatedPrinter> makePrinter(const std::string& set
     // here nobody reads it (the traffic shows in the log), and a thousand
     // printers taking megabytes each must not keep them all.
     printer->traffic().setCapacity(kProgramTrafficBytes);
-    printer->files().keepFirmware = false;  // kept again where a files folder is given
+    printer->files().keepFirmware = false;  // kept where a files folder is given
     return printer;
 }
 
@@ -319,7 +319,6 @@ int main(int argc, char** argv) {
             const std::string folder = filesDir + "/" + host + "_" + std::to_string(bound);
             std::filesystem::create_directories(folder);
             printer->files().outputDir = folder;
-            printer->files().keepFirmware = true;
         }
         lines.push_back("tcp " + host + ":" + std::to_string(bound) + " " + printer->profile().model);
         answer.address = host;
